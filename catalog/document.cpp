@@ -1,0 +1,240 @@
+#include "catalog/document.h"
+
+#include "catalog/dbcs.h"
+
+#include <cstring>
+
+namespace {
+
+char SampleBuffer[1024];
+
+// Each sample run is a range of two-byte codes of code page 932, first and last included.
+struct CodeRange {
+    uint16_t First;
+    uint16_t Last;
+};
+
+const CodeRange JapaneseRanges[] = {
+    // Punctuation and symbols; 0x815D is left out.
+    {0x8140, 0x815C}, {0x815E, 0x815F},
+    // Brackets and mathematical signs, 0x817F (no character) included.
+    {0x8170, 0x818F},
+    // Currency, marks and arrows.
+    {0x8190, 0x81AC},
+    // Full-width digits.
+    {0x824F, 0x8258},
+    // Full-width a to m, then N to Z.
+    {0x8281, 0x828D}, {0x826D, 0x8279},
+    // Hiragana あいうえお がぎぐげご ぱぴぷぺぽ.
+    {0x82A0, 0x82A0}, {0x82A2, 0x82A2}, {0x82A4, 0x82A4}, {0x82A6, 0x82A6}, {0x82A8, 0x82A8},
+    {0x82AA, 0x82AA}, {0x82AC, 0x82AC}, {0x82AE, 0x82AE}, {0x82B0, 0x82B0}, {0x82B2, 0x82B2},
+    {0x82CF, 0x82CF}, {0x82D2, 0x82D2}, {0x82D5, 0x82D5}, {0x82D8, 0x82D8}, {0x82DB, 0x82DB},
+    // Katakana アイウエオ ガギグゲゴ パピプペポ.
+    {0x8341, 0x8341}, {0x8343, 0x8343}, {0x8345, 0x8345}, {0x8347, 0x8347}, {0x8349, 0x8349},
+    {0x834B, 0x834B}, {0x834D, 0x834D}, {0x834F, 0x834F}, {0x8351, 0x8351}, {0x8353, 0x8353},
+    {0x8370, 0x8370}, {0x8373, 0x8373}, {0x8376, 0x8376}, {0x8379, 0x8379}, {0x837C, 0x837C},
+    // Greek capitals Α to Μ, small ν to ω.
+    {0x839F, 0x83AA}, {0x83CB, 0x83D6},
+    // Cyrillic capitals А to П, small п to я.
+    {0x8440, 0x844F}, {0x8481, 0x8491},
+    // The first and the last kanji of the standard set.
+    {0x889F, 0x88AE}, {0xEA95, 0xEAA4},
+};
+
+size_t BuildAsciiSample(char* out) {
+    size_t n = 0;
+    for (int c = 0x20; c <= 0x7E; ++c) {
+        out[n++] = static_cast<char>(c);
+    }
+    return n;
+}
+
+size_t BuildJapaneseSample(char* out) {
+    size_t n = 0;
+    // Half-width katakana: ｱ to ｵ, ｶ to ｺ with the voiced mark, ﾊ to ﾎ with the semi-voiced.
+    out[n++] = ' ';
+    for (int c = 0xB1; c <= 0xB5; ++c) {
+        out[n++] = static_cast<char>(c);
+    }
+    for (int c = 0xB6; c <= 0xBA; ++c) {
+        out[n++] = static_cast<char>(c);
+        out[n++] = static_cast<char>(0xDE);
+    }
+    for (int c = 0xCA; c <= 0xCE; ++c) {
+        out[n++] = static_cast<char>(c);
+        out[n++] = static_cast<char>(0xDF);
+    }
+    for (const CodeRange& range : JapaneseRanges) {
+        for (unsigned code = range.First; code <= range.Last; ++code) {
+            out[n++] = static_cast<char>(code >> 8);
+            out[n++] = static_cast<char>(code & 0xFF);
+        }
+    }
+    return n;
+}
+
+bool NeedsEscape(char c) {
+    return c == '\\' || c == '{' || c == '}';
+}
+
+// One byte of text, with the escape of RTF's special characters and the newline of text mode.
+inline void PutTextByte(CatalogStream& stream, char c) {
+    char* out = Reserve(stream, 2);
+    size_t n = 0;
+    if (NeedsEscape(c)) {
+        out[n++] = '\\';
+    } else if (c == '\n') {
+        out[n++] = '\r';
+    }
+    out[n++] = c;
+    stream.Used += n;
+}
+
+// A raw byte of a double-byte character: never escaped, but text mode still expands 0x0A.
+inline void PutRawByte(CatalogStream& stream, char c) {
+    char* out = Reserve(stream, 2);
+    size_t n = 0;
+    if (c == '\n') {
+        out[n++] = '\r';
+    }
+    out[n++] = c;
+    stream.Used += n;
+}
+
+const char HexDigits[] = "0123456789ABCDEF";
+
+inline void PutHexEscape(char* out, char byte) {
+    const unsigned char b = static_cast<unsigned char>(byte);
+    out[0] = '\\';
+    out[1] = '\'';
+    out[2] = HexDigits[b >> 4];
+    out[3] = HexDigits[b & 0x0F];
+}
+
+} // namespace
+
+const char* FamilyKeyword(uint8_t family) {
+    switch (family) {
+    case 0x10:
+        return "\\froman";
+    case 0x20:
+        return "\\fswiss";
+    case 0x30:
+        return "\\fmodern";
+    case 0x40:
+        return "\\fscript";
+    case 0x50:
+        return "\\fdecor";
+    default:
+        return "\\fnil";
+    }
+}
+
+void WriteText(CatalogStream& stream, const char* text) {
+    const char* p = text;
+    while (*p != '\0') {
+        const char* next = NextChar(p);
+        if (next == p) {
+            break;
+        }
+        if (IsLeadByte(static_cast<unsigned char>(*p))) {
+            for (const char* q = p; q < next; ++q) {
+                PutRawByte(stream, *q);
+            }
+        } else {
+            PutTextByte(stream, *p);
+        }
+        p = next;
+    }
+}
+
+void WriteDbcsText(CatalogStream& stream, const char* text) {
+    const char* p = text;
+    while (*p != '\0') {
+        const char* next = NextChar(p);
+        if (next == p) {
+            break;
+        }
+        if (IsLeadByte(static_cast<unsigned char>(*p))) {
+            // A lead byte before the terminator is written as a pair with \'00.
+            char* out = Reserve(stream, 8);
+            PutHexEscape(out, p[0]);
+            PutHexEscape(out + 4, p[1]);
+            stream.Used += 8;
+            if (p[1] == '\0') {
+                break;
+            }
+        } else {
+            PutTextByte(stream, *p);
+        }
+        p = next;
+    }
+}
+
+const char* SampleText(bool japanese) {
+    const size_t n = japanese ? BuildJapaneseSample(SampleBuffer) : BuildAsciiSample(SampleBuffer);
+    SampleBuffer[n] = '\0';
+    return SampleBuffer;
+}
+
+void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontList& list) {
+    PutLiteral(stream, "{\\rtf1\\ansi");
+    PutNewline(stream);
+    PutLiteral(stream, "{\\fonttbl");
+    PutNewline(stream);
+    for (int32_t i = 0; i < list.Count; ++i) {
+        const FontEntry& entry = list.Entries[i];
+        PutControlNumber(stream, "{\\f", static_cast<unsigned long long>(i));
+        PutLiteral(stream, FamilyKeyword(entry.Family));
+        PutControlNumber(stream, "\\fcharset", entry.CharSet);
+        PutLiteral(stream, " ");
+        WriteText(stream, entry.FaceName);
+        PutLiteral(stream, ";}");
+        PutNewline(stream);
+    }
+    PutLiteral(stream, "}");
+    PutNewline(stream);
+    PutNewline(stream);
+
+    const int32_t latinFont = list.LatinDefault >= 0 ? list.LatinDefault : 0;
+    const int32_t japaneseFont = list.JapaneseDefault >= 0 ? list.JapaneseDefault : 0;
+    // Twice the point size in 64 bits: RTF counts half-points, and no size may wrap around.
+    const unsigned long long nameHalfPoints = 2ull * job.NameFontSize;
+    const unsigned long long sampleHalfPoints = 2ull * job.SampleFontSize;
+    const bool hasAdditionalSample = job.AdditionalSample && job.AdditionalSample[0] != '\0';
+
+    for (int32_t j = 0; j < list.Count; ++j) {
+        const FontEntry& entry = list.Entries[j];
+        const bool japanese = job.Dbcs == 1 && entry.CharSet == ShiftJisCharSet;
+
+        PutControlNumber(stream, "{\\fs", nameHalfPoints);
+        if (japanese) {
+            PutControlNumber(stream, "\\f", static_cast<unsigned long long>(japaneseFont));
+            WriteDbcsText(stream, entry.FaceName);
+        } else {
+            PutControlNumber(stream, "\\f", static_cast<unsigned long long>(latinFont));
+            WriteText(stream, entry.FaceName);
+        }
+        PutLiteral(stream, "\\par}");
+        PutNewline(stream);
+
+        PutControlNumber(stream, "{\\fs", sampleHalfPoints);
+        PutControlNumber(stream, "\\f", static_cast<unsigned long long>(j));
+        WriteText(stream, SampleText(false));
+        if (japanese) {
+            PutLiteral(stream, "\\par");
+            WriteDbcsText(stream, SampleText(true));
+            if (hasAdditionalSample) {
+                PutLiteral(stream, "\\par ");
+                WriteDbcsText(stream, job.AdditionalSample);
+            }
+        }
+        PutLiteral(stream, "\\par\\par}");
+        PutNewline(stream);
+    }
+
+    PutNewline(stream);
+    PutNewline(stream);
+    PutLiteral(stream, "}");
+    PutNewline(stream);
+}

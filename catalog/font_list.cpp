@@ -1,0 +1,81 @@
+#include "catalog/font_list.h"
+
+#include "catalog/list_heap.h"
+
+#include <cstring>
+
+FontList ListedFonts = {nullptr, 0, -1, -1};
+
+namespace {
+
+// Set when the list could not grow. The rest of the run adds nothing, so a later request
+// cannot start a new, partial list that would pass for the whole catalogue.
+bool GrowthFailed = false;
+
+int OnAnswer(const FontAnswer& font, void* job) {
+    return OnFontEnumerated(font, *static_cast<const FontJob*>(job));
+}
+
+bool GrowByOne(FontList& list) {
+    const size_t oldSize = static_cast<size_t>(list.Count) * sizeof(FontEntry);
+    void* grown = list.Entries ? ListReallocate(list.Entries, oldSize, oldSize + sizeof(FontEntry))
+                               : ListAllocate(sizeof(FontEntry));
+    if (!grown) {
+        return false;
+    }
+    list.Entries = static_cast<FontEntry*>(grown);
+    return true;
+}
+
+} // namespace
+
+void BuildFontList(const FontJob& job) {
+    static const uint8_t Requests[] = {AnsiCharSet, SymbolCharSet, MacCharSet, ShiftJisCharSet};
+    GrowthFailed = false;
+    const int count = job.Dbcs == 1 ? 4 : 3;
+    EnumerateFonts(Requests, count, OnAnswer, const_cast<FontJob*>(&job));
+}
+
+int OnFontEnumerated(const FontAnswer& font, const FontJob& job) {
+    if (GrowthFailed) {
+        return 0;
+    }
+    if (font.FontType != TrueTypeFontType) {
+        return 1;
+    }
+    if (job.Dbcs == 1 && font.FaceName[0] == '@' && job.Vertical == 0) {
+        return 1;
+    }
+
+    FontList& list = ListedFonts;
+    if (!GrowByOne(list)) {
+        ReleaseFontList();
+        GrowthFailed = true;
+        return 0;
+    }
+    FontEntry& entry = list.Entries[list.Count];
+    size_t length = 0;
+    while (length < sizeof entry.FaceName - 1 && font.FaceName[length] != '\0') {
+        ++length;
+    }
+    std::memcpy(entry.FaceName, font.FaceName, length); // the tail is already zero
+    entry.Family = font.PitchAndFamily & 0xF0;
+    entry.CharSet = font.CharSet;
+    const int32_t index = list.Count++;
+
+    if (entry.Family == RomanFamily && entry.CharSet == AnsiCharSet) {
+        if (list.LatinDefault < 0) {
+            list.LatinDefault = index;
+        }
+    } else if (entry.CharSet == ShiftJisCharSet && list.JapaneseDefault < 0) {
+        list.JapaneseDefault = index;
+    }
+    return 1;
+}
+
+void ReleaseFontList() {
+    if (ListedFonts.Entries) {
+        ListFree(ListedFonts.Entries);
+    }
+    ListedFonts = {nullptr, 0, -1, -1};
+}

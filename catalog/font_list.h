@@ -1,0 +1,44 @@
+#pragma once
+
+#include "catalog/font_enum.h"
+#include "catalog/font_job.h"
+
+#include <cstdint>
+
+enum : uint8_t {
+    AnsiCharSet = 0,
+    SymbolCharSet = 2,
+    MacCharSet = 77,
+    ShiftJisCharSet = 128,
+};
+
+enum : uint8_t { RomanFamily = 0x10 };
+
+#pragma pack(push, 1)
+struct FontEntry {
+    char FaceName[32]; // as enumerated, NUL-terminated, the rest zero
+    uint8_t Family;    // pitch and family with the pitch bits cleared
+    uint8_t CharSet;
+};
+#pragma pack(pop)
+static_assert(sizeof(FontEntry) == 34, "FontEntry is 34 bytes, packed");
+
+struct FontList {
+    FontEntry* Entries; // null while empty
+    int32_t Count;
+    int32_t LatinDefault;    // first roman face of the ANSI set, or -1
+    int32_t JapaneseDefault; // first Shift-JIS face, or -1
+};
+
+// The faces of the current run. Empty outside a run.
+extern FontList ListedFonts;
+
+// Enumerates the sets 0, 2 and 77, and 128 for a Japanese job, into ListedFonts.
+void BuildFontList(const FontJob& job);
+
+// The acceptance rule for one answer. Returns 1 to go on, 0 when the list could not grow
+// (the list is then empty, and stays empty for the rest of the run).
+int OnFontEnumerated(const FontAnswer& font, const FontJob& job);
+
+// Frees the entries and restores the empty state.
+void ReleaseFontList();

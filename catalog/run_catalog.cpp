@@ -1,0 +1,67 @@
+#include "catalog/run_catalog.h"
+
+#include "catalog/document.h"
+#include "catalog/font_list.h"
+#include "catalog/output_file.h"
+
+#include <cstring>
+
+namespace {
+
+// Code page 932 bytes, indexed by RunResult.
+const char* const ResultTexts[] = {
+    "OK",
+    // 作業用のメモリを確保できません。
+    "\x8d\xec\x8b\xc6\x97\x70\x82\xcc\x83\x81\x83\x82\x83\x8a\x82\xf0\x8a\x6d\x95\xdb\x82\xc5"
+    "\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42",
+    // ファイルを作成できません。
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9"
+    "\x82\xf1\x81\x42",
+};
+
+} // namespace
+
+RunResult RunCatalog(const FontJob& job, int* faceCount) {
+    if (faceCount) {
+        *faceCount = 0;
+    }
+    BuildFontList(job);
+    const FontList& list = ListedFonts;
+    if (list.Count == 0) {
+        // Nothing to write: the output file is neither created nor truncated.
+        ReleaseFontList();
+        return RunNoMemory;
+    }
+
+    RunResult result = RunCannotCreateFile;
+    if (std::FILE* file = OpenCatalogFile(job.SaveFile)) {
+        CatalogStream stream;
+        OpenStream(stream, file);
+        WriteCatalogDocument(stream, job, list);
+        // A failed write or close (a full disk) must not pass as success: the dialog would
+        // store the options of a broken run.
+        const bool written = CloseStream(stream);
+        const bool closed = std::fclose(file) == 0;
+        if (written && closed) {
+            result = RunOk;
+            if (faceCount) {
+                *faceCount = list.Count;
+            }
+        }
+    }
+    ReleaseFontList();
+    return result;
+}
+
+int ResultMessage(int code, char* buffer, int capacity) {
+    if (code < RunOk || code > RunCannotCreateFile) {
+        return -1;
+    }
+    const char* text = ResultTexts[code];
+    const int length = static_cast<int>(std::strlen(text));
+    if (capacity < length + 1) {
+        return length;
+    }
+    std::memcpy(buffer, text, static_cast<size_t>(length) + 1);
+    return 0;
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Every test: the native build under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# the Windows build under Wine with the Japanese code page and a virtual display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+cmake --preset linux >/dev/null
+cmake --build --preset linux
+ctest --preset linux
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+bash scripts/with-wine.sh ctest --preset windows
