@@ -27,8 +27,13 @@ if [ -z "${TAVIK_NO_DISPLAY:-}" ]; then
   export DISPLAY=":$display"
 fi
 
+# The server and Wine's own services stay up between test programs, so each start is quick.
+# They are started here, away from the command's output: a runner such as ctest waits for
+# every process that holds its pipe.
+wineserver -p </dev/null >/dev/null 2>&1
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1
+  wineboot -i </dev/null >/dev/null 2>&1
+else
+  wineboot </dev/null >/dev/null 2>&1
 fi
-wineserver -p   # stays up between test programs, so each Wine start is quick
 "$@"
