@@ -1,0 +1,808 @@
+#include "settings/key_store.h"
+
+#include "catalog/ansi_text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// A per-user file store in the user's configuration folder ($XDG_CONFIG_HOME, else
+// ~/.config). "Software\\Maker" is the folder "Maker", which is never removed;
+// "Software\\Maker\\Name" is the file "Maker/Name.conf" in it. The file is UTF-8 text, one
+// value a line:
+//
+//     NameFontSize = number 11
+//     SaveFile = string "C:\\out\\tk.rtf"
+//
+// Strings are code page 932 bytes inside the program and UTF-8 in the file; a backslash or a
+// quote is escaped with a backslash, and \xHH stands for one code page 932 byte that has no
+// faithful UTF-8 form (control characters, broken double-byte characters, and characters
+// whose UTF-8 form would come back as other bytes). Lines starting with '#' are comments.
+//
+// Every change rewrites the whole file through a temporary file beside it (written, flushed,
+// renamed), so a crash or a full disk leaves the old file or the new one. A line that cannot
+// be read counts as not stored; the next change keeps it, as a comment, rather than lose it.
+
+namespace {
+
+enum {
+    PathCapacity = 4096,
+    LargestFile = 1 << 20,  // anything bigger is not ours: never read, never replaced
+    LongestStringRun = 4096 // longer literal text cannot fit any reader's buffer
+};
+
+const char FileSuffix[] = ".conf";
+const char TemporarySuffix[] = ".tmp";
+const char FileHeader[] = "# Tavik: the options of the last successful run.\n";
+const char DamagedLinePrefix[] = "# unreadable line, kept as found: ";
+
+struct OpenKey {
+    int InUse;
+    int IsFolder;              // the maker's folder: subkeys only, no values
+    char Folder[PathCapacity]; // the maker's folder
+    char File[PathCapacity];   // the key's file; empty for the folder
+    char* Text;                // the file as last read or written (malloc)
+    size_t Size;
+};
+
+OpenKey OpenKeys[4];
+
+enum LineKind { BlankLine, CommentLine, ValueLine, DamagedLine };
+enum ValueType { NumberValue, StringValue };
+
+struct Line {
+    LineKind Kind;
+    const char* Name;
+    size_t NameLength;
+    ValueType Type;
+    uint32_t Number;
+    const char* Quoted; // the text between the quotes of a string
+    size_t QuotedLength;
+};
+
+// ---- paths ----
+
+int IsAbsolute(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
+
+int ConfigFolder(char* out, size_t capacity) {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (IsAbsolute(xdg)) { // a relative or empty value is to be ignored
+        return std::snprintf(out, capacity, "%s", xdg) < static_cast<int>(capacity);
+    }
+    const char* home = std::getenv("HOME");
+    if (!IsAbsolute(home)) {
+        const passwd* user = getpwuid(getuid());
+        home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    if (!IsAbsolute(home)) {
+        return 0;
+    }
+    return std::snprintf(out, capacity, "%s/.config", home) < static_cast<int>(capacity);
+}
+
+int IsNameChar(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
+}
+
+int IsValidName(const char* name, size_t length) {
+    if (length == 0) {
+        return 0;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        if (!IsNameChar(static_cast<unsigned char>(name[i]))) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// A key name becomes a file or folder name: no separators, not "." or "..".
+int IsValidKeyName(const char* name, size_t length) {
+    return IsValidName(name, length) && name[0] != '.';
+}
+
+// "Software\\Maker" or "Software\\Maker\\Name" to the folder and the file.
+int ResolvePath(const char* path, OpenKey& key) {
+    const char prefix[] = "Software\\";
+    const size_t prefixLength = sizeof prefix - 1;
+    if (path == nullptr || std::strncmp(path, prefix, prefixLength) != 0) {
+        return 0;
+    }
+    const char* maker = path + prefixLength;
+    const char* separator = std::strchr(maker, '\\');
+    const size_t makerLength =
+        separator != nullptr ? static_cast<size_t>(separator - maker) : std::strlen(maker);
+    if (!IsValidKeyName(maker, makerLength)) {
+        return 0;
+    }
+    char config[PathCapacity];
+    if (!ConfigFolder(config, sizeof config)) {
+        return 0;
+    }
+    if (std::snprintf(key.Folder, sizeof key.Folder, "%s/%.*s", config,
+                      static_cast<int>(makerLength), maker) >= PathCapacity) {
+        return 0;
+    }
+    key.File[0] = '\0';
+    key.IsFolder = separator == nullptr;
+    if (separator == nullptr) {
+        return 1;
+    }
+    const char* name = separator + 1;
+    if (!IsValidKeyName(name, std::strlen(name))) {
+        return 0;
+    }
+    return std::snprintf(key.File, sizeof key.File, "%s/%s%s", key.Folder, name, FileSuffix) <
+           PathCapacity;
+}
+
+int IsFolder(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int MakeFolder(const char* path) {
+    if (mkdir(path, 0700) == 0 || (errno == EEXIST && IsFolder(path))) {
+        return 1;
+    }
+    return 0;
+}
+
+// Creates path and its missing parents.
+int MakeFolders(const char* path) {
+    char partial[PathCapacity];
+    const size_t length = std::strlen(path);
+    if (length >= sizeof partial) {
+        return 0;
+    }
+    std::memcpy(partial, path, length + 1);
+    for (size_t i = 1; i < length; ++i) {
+        if (partial[i] == '/') {
+            partial[i] = '\0';
+            if (!MakeFolder(partial)) {
+                return 0;
+            }
+            partial[i] = '/';
+        }
+    }
+    return MakeFolder(partial);
+}
+
+void SyncFolder(const char* path) {
+    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// ---- reading and writing the file ----
+
+// Reads the whole file; a missing file sets missing. Never blocks on a pipe or a device.
+int ReadWholeFile(const char* path, char** text, size_t* size, int* missing) {
+    *text = nullptr;
+    *size = 0;
+    *missing = 0;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *missing = errno == ENOENT;
+        return 0;
+    }
+    struct stat info;
+    char* buffer = nullptr;
+    size_t used = 0;
+    int complete = 0;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= LargestFile) {
+        buffer = static_cast<char*>(std::malloc(LargestFile + 1));
+    }
+    while (buffer != nullptr) {
+        const ssize_t got = read(fd, buffer + used, LargestFile + 1 - used);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            complete = got == 0;
+            break;
+        }
+        used += static_cast<size_t>(got);
+        if (used > LargestFile) {
+            break; // grew past the limit while being read
+        }
+    }
+    close(fd);
+    if (!complete) {
+        std::free(buffer);
+        return 0;
+    }
+    *text = buffer;
+    *size = used;
+    return 1;
+}
+
+int WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t put = write(fd, data, size);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return 0;
+        }
+        data += put;
+        size -= static_cast<size_t>(put);
+    }
+    return 1;
+}
+
+void TemporaryPath(const OpenKey& key, char* out, size_t capacity) {
+    std::snprintf(out, capacity, "%s%s", key.File, TemporarySuffix);
+}
+
+// Replaces the key's file by text: the old file stays whole until the rename.
+int ReplaceFile(const OpenKey& key, const char* text, size_t size) {
+    char temporary[PathCapacity + sizeof TemporarySuffix];
+    TemporaryPath(key, temporary, sizeof temporary);
+    unlink(temporary); // left behind by a crash, or absent
+    const int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return 0;
+    }
+    int written = fchmod(fd, 0600) == 0 && WriteAll(fd, text, size) && fsync(fd) == 0;
+    written = close(fd) == 0 && written;
+    if (!written || rename(temporary, key.File) != 0) {
+        unlink(temporary);
+        return 0;
+    }
+    SyncFolder(key.Folder);
+    return 1;
+}
+
+// ---- lines ----
+
+int IsSpace(char c) {
+    return c == ' ' || c == '\t';
+}
+
+int IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int HexValue(char c) {
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+int IsControl(unsigned char c) {
+    return c < 0x20 || c == 0x7f;
+}
+
+int StartsWithWord(const char* at, const char* end, const char* word) {
+    const size_t length = std::strlen(word);
+    return static_cast<size_t>(end - at) > length && std::memcmp(at, word, length) == 0 &&
+           IsSpace(at[length]);
+}
+
+// Checks the quoted text that starts after the opening quote; sets *close to the closing quote.
+int ScanQuoted(const char* at, const char* end, const char** close) {
+    while (at < end) {
+        const unsigned char c = static_cast<unsigned char>(*at);
+        if (c == '"') {
+            *close = at;
+            return 1;
+        }
+        if (IsControl(c)) {
+            return 0;
+        }
+        if (c == '\\') {
+            if (end - at >= 2 && (at[1] == '\\' || at[1] == '"')) {
+                at += 2;
+                continue;
+            }
+            if (end - at >= 4 && at[1] == 'x' && IsHexDigit(at[2]) && IsHexDigit(at[3]) &&
+                (at[2] != '0' || at[3] != '0')) {
+                at += 4;
+                continue;
+            }
+            return 0;
+        }
+        ++at;
+    }
+    return 0;
+}
+
+// Parses one line without its line feed.
+Line ParseLine(const char* at, const char* end) {
+    Line line{};
+    line.Kind = DamagedLine;
+    if (at < end && end[-1] == '\r') {
+        --end; // written by an editor with CR LF line ends
+    }
+    while (at < end && IsSpace(*at)) {
+        ++at;
+    }
+    if (at == end) {
+        line.Kind = BlankLine;
+        return line;
+    }
+    if (*at == '#') {
+        line.Kind = CommentLine;
+        return line;
+    }
+    line.Name = at;
+    while (at < end && IsNameChar(static_cast<unsigned char>(*at))) {
+        ++at;
+    }
+    line.NameLength = static_cast<size_t>(at - line.Name);
+    while (at < end && IsSpace(*at)) {
+        ++at;
+    }
+    if (line.NameLength == 0 || at == end || *at != '=') {
+        return line;
+    }
+    ++at;
+    while (at < end && IsSpace(*at)) {
+        ++at;
+    }
+    if (StartsWithWord(at, end, "number")) {
+        at += 6;
+        while (at < end && IsSpace(*at)) {
+            ++at;
+        }
+        if (at == end || *at < '0' || *at > '9') {
+            return line;
+        }
+        uint64_t number = 0;
+        while (at < end && *at >= '0' && *at <= '9') {
+            number = number * 10 + static_cast<uint64_t>(*at - '0');
+            if (number > 0xFFFFFFFFu) {
+                return line;
+            }
+            ++at;
+        }
+        line.Type = NumberValue;
+        line.Number = static_cast<uint32_t>(number);
+    } else if (StartsWithWord(at, end, "string")) {
+        at += 6;
+        while (at < end && IsSpace(*at)) {
+            ++at;
+        }
+        const char* close = nullptr;
+        if (at == end || *at != '"' || !ScanQuoted(at + 1, end, &close)) {
+            return line;
+        }
+        line.Type = StringValue;
+        line.Quoted = at + 1;
+        line.QuotedLength = static_cast<size_t>(close - line.Quoted);
+        at = close + 1;
+    } else {
+        return line;
+    }
+    while (at < end && IsSpace(*at)) {
+        ++at;
+    }
+    if (at == end) {
+        line.Kind = ValueLine;
+    }
+    return line;
+}
+
+int SameName(const char* a, size_t length, const char* b) {
+    // Names match without regard to ASCII case, as the registry's do.
+    if (std::strlen(b) != length) {
+        return 0;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        const unsigned char y = static_cast<unsigned char>(b[i]);
+        if ((x | ((x >= 'A' && x <= 'Z') ? 0x20 : 0)) !=
+            (y | ((y >= 'A' && y <= 'Z') ? 0x20 : 0))) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Walks the text line by line. A last line without its line feed was cut off: damaged.
+struct LineWalk {
+    const char* At;
+    const char* End;
+};
+
+int NextLine(LineWalk& walk, const char** start, const char** stop, int* hasFeed) {
+    if (walk.At >= walk.End) {
+        return 0;
+    }
+    *start = walk.At;
+    const void* feed = std::memchr(walk.At, '\n', static_cast<size_t>(walk.End - walk.At));
+    if (feed != nullptr) {
+        *stop = static_cast<const char*>(feed);
+        walk.At = *stop + 1;
+        *hasFeed = 1;
+    } else {
+        *stop = walk.End;
+        walk.At = walk.End;
+        *hasFeed = 0;
+    }
+    return 1;
+}
+
+Line ParseWalkedLine(const char* start, const char* stop, int hasFeed) {
+    Line line = ParseLine(start, stop);
+    if (!hasFeed && line.Kind == ValueLine) {
+        line.Kind = DamagedLine;
+    }
+    return line;
+}
+
+// The first readable line of that name.
+int FindValue(const OpenKey& key, const char* name, Line* found) {
+    LineWalk walk{key.Text, key.Text + key.Size};
+    const char* start = nullptr;
+    const char* stop = nullptr;
+    int hasFeed = 0;
+    while (NextLine(walk, &start, &stop, &hasFeed)) {
+        const Line line = ParseWalkedLine(start, stop, hasFeed);
+        if (line.Kind == ValueLine && SameName(line.Name, line.NameLength, name)) {
+            *found = line;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// ---- strings ----
+
+// A growing byte buffer on malloc; Failed is set once an allocation failed.
+struct Bytes {
+    char* Data;
+    size_t Size;
+    size_t Capacity;
+    int Failed;
+};
+
+void Append(Bytes& bytes, const char* data, size_t size) {
+    if (bytes.Failed) {
+        return;
+    }
+    if (bytes.Size + size > bytes.Capacity) {
+        size_t capacity = bytes.Capacity < 256 ? 256 : bytes.Capacity;
+        while (capacity < bytes.Size + size) {
+            capacity *= 2;
+        }
+        char* grown = static_cast<char*>(std::realloc(bytes.Data, capacity));
+        if (grown == nullptr) {
+            bytes.Failed = 1;
+            return;
+        }
+        bytes.Data = grown;
+        bytes.Capacity = capacity;
+    }
+    std::memcpy(bytes.Data + bytes.Size, data, size);
+    bytes.Size += size;
+}
+
+void AppendText(Bytes& bytes, const char* text) {
+    Append(bytes, text, std::strlen(text));
+}
+
+void AppendHexByte(Bytes& bytes, unsigned char c) {
+    char escape[5];
+    std::snprintf(escape, sizeof escape, "\\x%02X", c);
+    Append(bytes, escape, 4);
+}
+
+// Quotes UTF-8 text (faithful) or code page 932 bytes (escaped beyond printable ASCII).
+void AppendQuoted(Bytes& bytes, const char* text, int escapeNonAscii) {
+    Append(bytes, "\"", 1);
+    for (const char* at = text; *at != '\0'; ++at) {
+        const unsigned char c = static_cast<unsigned char>(*at);
+        if (c == '\\' || c == '"') {
+            const char escape[2] = {'\\', static_cast<char>(c)};
+            Append(bytes, escape, 2);
+        } else if (IsControl(c) || (escapeNonAscii && c >= 0x80)) {
+            AppendHexByte(bytes, c);
+        } else {
+            Append(bytes, at, 1);
+        }
+    }
+    Append(bytes, "\"", 1);
+}
+
+// The code page 932 string in UTF-8 when it comes back as the same bytes.
+char* FaithfulUtf8(const char* ansi) {
+    const size_t length = std::strlen(ansi);
+    const size_t utf8Capacity = 3 * length + 1; // each byte gives at most 3 UTF-8 bytes
+    char* utf8 = static_cast<char*>(std::malloc(utf8Capacity));
+    char* back = static_cast<char*>(std::malloc(length + 2));
+    int faithful = utf8 != nullptr && back != nullptr && AnsiToUtf8(ansi, utf8, utf8Capacity) &&
+                   Utf8ToAnsi(utf8, back, length + 2) && std::strcmp(back, ansi) == 0;
+    std::free(back);
+    if (!faithful) {
+        std::free(utf8);
+        return nullptr;
+    }
+    return utf8;
+}
+
+// Converts a literal UTF-8 run and appends it to out, keeping room for the terminator.
+int FlushRun(char* run, size_t* runLength, char* out, uint32_t capacity, uint32_t* used) {
+    if (*runLength == 0) {
+        return 1;
+    }
+    run[*runLength] = '\0';
+    *runLength = 0;
+    if (!Utf8ToAnsi(run, out + *used, capacity - *used)) {
+        return 0; // not UTF-8, no code page 932 form, or too long
+    }
+    *used += static_cast<uint32_t>(std::strlen(out + *used));
+    return 1;
+}
+
+// Decodes a checked quoted string into a terminated code page 932 string.
+int DecodeQuoted(const Line& line, char* out, uint32_t capacity, uint32_t* size) {
+    if (capacity == 0) {
+        return 0;
+    }
+    static char run[LongestStringRun + 1];
+    size_t runLength = 0;
+    uint32_t used = 0;
+    out[0] = '\0';
+    const char* at = line.Quoted;
+    const char* end = line.Quoted + line.QuotedLength;
+    while (at < end) {
+        if (at[0] == '\\' && at[1] == 'x') {
+            if (!FlushRun(run, &runLength, out, capacity, &used) || used + 1 >= capacity) {
+                return 0;
+            }
+            out[used++] = static_cast<char>(HexValue(at[2]) * 16 + HexValue(at[3]));
+            out[used] = '\0';
+            at += 4;
+            continue;
+        }
+        if (runLength == LongestStringRun) {
+            return 0;
+        }
+        const char c = at[0] == '\\' ? at[1] : at[0];
+        at += at[0] == '\\' ? 2 : 1;
+        run[runLength++] = c;
+    }
+    if (!FlushRun(run, &runLength, out, capacity, &used)) {
+        return 0;
+    }
+    *size = used + 1;
+    return 1;
+}
+
+// ---- keys ----
+
+OpenKey* FindKey(StoreKey key) {
+    const size_t count = sizeof OpenKeys / sizeof OpenKeys[0];
+    if (key == 0 || key > count || !OpenKeys[key - 1].InUse) {
+        return nullptr;
+    }
+    return &OpenKeys[key - 1];
+}
+
+OpenKey* ValueKey(StoreKey key) {
+    OpenKey* open = FindKey(key);
+    return open != nullptr && !open->IsFolder ? open : nullptr;
+}
+
+int TakeSlot(const OpenKey& prepared, StoreKey* key) {
+    const size_t count = sizeof OpenKeys / sizeof OpenKeys[0];
+    for (size_t i = 0; i < count; ++i) {
+        if (!OpenKeys[i].InUse) {
+            OpenKeys[i] = prepared;
+            OpenKeys[i].InUse = 1;
+            *key = static_cast<StoreKey>(i + 1);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int OpenResolved(OpenKey& prepared, int create, StoreKey* key) {
+    if (prepared.IsFolder) {
+        if (create ? !MakeFolders(prepared.Folder) : !IsFolder(prepared.Folder)) {
+            return 0;
+        }
+        return TakeSlot(prepared, key);
+    }
+    if (create && !MakeFolders(prepared.Folder)) {
+        return 0;
+    }
+    int missing = 0;
+    if (!ReadWholeFile(prepared.File, &prepared.Text, &prepared.Size, &missing)) {
+        // A file that exists but cannot be read is never replaced: it would be lost.
+        if (!create || !missing || !ReplaceFile(prepared, FileHeader, sizeof FileHeader - 1)) {
+            return 0;
+        }
+        prepared.Size = sizeof FileHeader - 1;
+        prepared.Text = static_cast<char*>(std::malloc(prepared.Size));
+        if (prepared.Text == nullptr) {
+            return 0;
+        }
+        std::memcpy(prepared.Text, FileHeader, prepared.Size);
+    }
+    if (!TakeSlot(prepared, key)) {
+        std::free(prepared.Text);
+        return 0;
+    }
+    return 1;
+}
+
+int OpenPath(const char* path, int create, StoreKey* key) {
+    static OpenKey prepared; // large: kept off the stack
+    prepared = OpenKey{};
+    if (key == nullptr || !ResolvePath(path, prepared)) {
+        return 0;
+    }
+    return OpenResolved(prepared, create, key);
+}
+
+// Rewrites the key's file with the value name replaced by valueLine, or removed when
+// valueLine is null. Unreadable lines are kept as comments.
+int ChangeValue(OpenKey& key, const char* name, const char* valueLine, size_t valueLength) {
+    Bytes text{};
+    LineWalk walk{key.Text, key.Text + key.Size};
+    const char* start = nullptr;
+    const char* stop = nullptr;
+    int hasFeed = 0;
+    int matched = 0;
+    while (NextLine(walk, &start, &stop, &hasFeed)) {
+        const Line line = ParseWalkedLine(start, stop, hasFeed);
+        if (line.Kind == ValueLine && SameName(line.Name, line.NameLength, name)) {
+            if (valueLine != nullptr && !matched) {
+                Append(text, valueLine, valueLength);
+            }
+            matched = 1;
+        } else if (line.Kind == DamagedLine) {
+            AppendText(text, DamagedLinePrefix);
+            for (const char* at = start; at < stop; ++at) {
+                const unsigned char c = static_cast<unsigned char>(*at);
+                if (IsControl(c) || c >= 0x80 || c == '\\') {
+                    AppendHexByte(text, c);
+                } else {
+                    Append(text, at, 1);
+                }
+            }
+            Append(text, "\n", 1);
+        } else {
+            Append(text, start, static_cast<size_t>(stop - start));
+            Append(text, "\n", 1);
+        }
+    }
+    if (valueLine == nullptr && !matched) {
+        std::free(text.Data);
+        return 0; // no such value
+    }
+    if (valueLine != nullptr && !matched) {
+        Append(text, valueLine, valueLength);
+    }
+    if (text.Failed || !ReplaceFile(key, text.Data, text.Size)) {
+        std::free(text.Data);
+        return 0;
+    }
+    std::free(key.Text);
+    key.Text = text.Data;
+    key.Size = text.Size;
+    return 1;
+}
+
+int WriteLine(StoreKey key, const char* name, Bytes& line) {
+    OpenKey* open = ValueKey(key);
+    const int changed =
+        open != nullptr && !line.Failed && ChangeValue(*open, name, line.Data, line.Size);
+    std::free(line.Data);
+    return changed;
+}
+
+int StartLine(Bytes& line, const char* name, const char* type) {
+    if (name == nullptr || !IsValidName(name, std::strlen(name))) {
+        return 0;
+    }
+    AppendText(line, name);
+    AppendText(line, " = ");
+    AppendText(line, type);
+    AppendText(line, " ");
+    return 1;
+}
+
+} // namespace
+
+int OpenStoreKey(const char* path, StoreKey* key) {
+    return OpenPath(path, 0, key);
+}
+
+int CreateStoreKey(const char* path, StoreKey* key) {
+    return OpenPath(path, 1, key);
+}
+
+int ReadStoreNumber(StoreKey key, const char* name, uint32_t* value) {
+    const OpenKey* open = ValueKey(key);
+    Line line{};
+    if (open == nullptr || name == nullptr || !FindValue(*open, name, &line) ||
+        line.Type != NumberValue) {
+        return 0;
+    }
+    *value = line.Number;
+    return 1;
+}
+
+int ReadStoreString(StoreKey key, const char* name, char* buffer, uint32_t capacity,
+                    uint32_t* size) {
+    const OpenKey* open = ValueKey(key);
+    Line line{};
+    if (open == nullptr || name == nullptr || buffer == nullptr || !FindValue(*open, name, &line) ||
+        line.Type != StringValue) {
+        return 0;
+    }
+    return DecodeQuoted(line, buffer, capacity, size);
+}
+
+int WriteStoreNumber(StoreKey key, const char* name, uint32_t value) {
+    Bytes line{};
+    if (!StartLine(line, name, "number")) {
+        return 0;
+    }
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%u\n", static_cast<unsigned>(value));
+    AppendText(line, digits);
+    return WriteLine(key, name, line);
+}
+
+int WriteStoreString(StoreKey key, const char* name, const char* value) {
+    Bytes line{};
+    if (value == nullptr || !StartLine(line, name, "string")) {
+        return 0;
+    }
+    if (char* utf8 = FaithfulUtf8(value)) {
+        AppendQuoted(line, utf8, 0);
+        std::free(utf8);
+    } else {
+        AppendQuoted(line, value, 1);
+    }
+    Append(line, "\n", 1);
+    return WriteLine(key, name, line);
+}
+
+int DeleteStoreValue(StoreKey key, const char* name) {
+    OpenKey* open = ValueKey(key);
+    return open != nullptr && name != nullptr && ChangeValue(*open, name, nullptr, 0);
+}
+
+int DeleteStoreSubkey(StoreKey key, const char* name) {
+    const OpenKey* open = FindKey(key);
+    if (open == nullptr || !open->IsFolder || name == nullptr ||
+        !IsValidKeyName(name, std::strlen(name))) {
+        return 0;
+    }
+    char file[PathCapacity + 64];
+    char temporary[PathCapacity + 64];
+    if (std::snprintf(file, sizeof file, "%s/%s%s", open->Folder, name, FileSuffix) >=
+            static_cast<int>(sizeof file) - 8 ||
+        std::snprintf(temporary, sizeof temporary, "%s%s", file, TemporarySuffix) >=
+            static_cast<int>(sizeof temporary)) {
+        return 0;
+    }
+    if (unlink(file) != 0) {
+        return 0;
+    }
+    unlink(temporary);
+    SyncFolder(open->Folder);
+    return 1;
+}
+
+void CloseStoreKey(StoreKey key) {
+    if (OpenKey* open = FindKey(key)) {
+        std::free(open->Text);
+        *open = OpenKey{};
+    }
+}

@@ -1,0 +1,377 @@
+// The per-user file store: its file, damaged files, crashes and full disks.
+#include "tests/settings/store_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path TestFolder() {
+    static const fs::path folder = [] {
+        char name[] = "/tmp/tavik-settings-XXXXXX";
+        const char* made = mkdtemp(name);
+        return fs::path(made != nullptr ? made : "/tmp/tavik-settings-fallback");
+    }();
+    return folder;
+}
+
+fs::path ConfigFolder() {
+    return TestFolder() / "config";
+}
+
+fs::path KeyFile() {
+    return ConfigFolder() / "Brelmwick" / "Tavik.conf";
+}
+
+fs::path TemporaryFile() {
+    return ConfigFolder() / "Brelmwick" / "Tavik.conf.tmp";
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+struct RemoveTestFolder : ::testing::Environment {
+    void TearDown() override { fs::remove_all(TestFolder()); }
+};
+const auto* const Cleanup = ::testing::AddGlobalTestEnvironment(new RemoveTestFolder);
+
+const JobOptions Stored = {14, 24, "out.rtf", 1, 1, "abc"};
+const std::string StoredText = "NameFontSize = number 14\n"
+                               "SampleFontSize = number 24\n"
+                               "SaveFile = string \"out.rtf\"\n"
+                               "Dbcs = number 1\n"
+                               "Vertical = number 1\n"
+                               "AdditionalSample = string \"abc\"\n";
+
+void FillJob(TestJob& job, const JobOptions& options) {
+    PrepareDefaults(job);
+    job.Job.NameFontSize = options.NameFontSize;
+    job.Job.SampleFontSize = options.SampleFontSize;
+    std::snprintf(job.SaveFile, sizeof job.SaveFile, "%s", options.SaveFile.c_str());
+    job.Job.Dbcs = options.Dbcs;
+    job.Job.Vertical = options.Vertical;
+    std::snprintf(job.AdditionalSample, sizeof job.AdditionalSample, "%s",
+                  options.AdditionalSample.c_str());
+}
+
+JobOptions Load(int expectedResult) {
+    TestJob job;
+    PrepareDefaults(job);
+    EXPECT_EQ(LoadSettings(job.Job), expectedResult);
+    return OptionsOf(job.Job);
+}
+
+class FileStore : public ::testing::Test {
+protected:
+    void SetUp() override { ResetStore(); }
+};
+
+TEST_F(FileStore, SaveWritesReadableUtf8TextForTheUserAlone) {
+    TestJob job;
+    // "C:\表示\list.rtf" and "表示テストｱ" in code page 932.
+    FillJob(job, {10, 36, "C:\\\x95\x5c\x8e\xa6\\list.rtf", 1, 0,
+                  "\x95\x5c\x8e\xa6\x83\x65\x83\x58\x83\x67\xb1"});
+    ASSERT_EQ(SaveSettings(job.Job), 1);
+    EXPECT_EQ(ReadFile(KeyFile()), "# Tavik: the options of the last successful run.\n"
+                                   "NameFontSize = number 10\n"
+                                   "SampleFontSize = number 36\n"
+                                   "SaveFile = string \"C:\\\\表示\\\\list.rtf\"\n"
+                                   "Dbcs = number 1\n"
+                                   "Vertical = number 0\n"
+                                   "AdditionalSample = string \"表示テストｱ\"\n");
+    struct stat info;
+    ASSERT_EQ(stat(KeyFile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(fs::exists(TemporaryFile()));
+}
+
+TEST_F(FileStore, AHandWrittenFileLoads) {
+    WriteFile(KeyFile(), "# written by hand\r\n"
+                         "\r\n"
+                         "  namefontsize=number 007\r\n"
+                         "SampleFontSize\t=\tnumber\t20 \r\n"
+                         "SaveFile = string \"D:\\\\フォント一覧.rtf\"\r\n"
+                         "Other = string \"kept\"\r\n"
+                         "DBCS = number 1\r\n"
+                         "Vertical = number 1\r\n"
+                         "AdditionalSample = string \"\\\"見本\\\" \\x83\\x65\"\r\n");
+    // フォント一覧 and 見本 in code page 932; \x83\x65 is テ written byte by byte.
+    EXPECT_EQ(Load(1),
+              (JobOptions{7, 20, "D:\\\x83\x74\x83\x48\x83\x93\x83\x67\x88\xea\x97\x97.rtf", 1, 1,
+                          "\"\x8c\xa9\x96\x7b\" \x83\x65"}));
+}
+
+TEST_F(FileStore, ADamagedFileLoadsWhatItCanAndStopsThere) {
+    const std::string lines[] = {
+        "NameFontSize = number 14\n",      "SampleFontSize = number 24\n",
+        "SaveFile = string \"out.rtf\"\n", "Dbcs = number 1\n",
+        "Vertical = number 1\n",           "AdditionalSample = string \"abc\"\n"};
+    const auto firstLines = [&](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += lines[i];
+        }
+        return text;
+    };
+    const JobOptions none = DefaultOptions();
+    const JobOptions upToSampleSize = {14, 24, "tk.rtf", 0, 0, ""};
+    const std::string noise("\x00\xff\xfe\n\x1b[0m\x80\"\\\n=\x01", 14);
+    const struct {
+        const char* What;
+        std::string Text;
+        int Result;
+        JobOptions Expected;
+    } cases[] = {
+        {"empty", "", 0, none},
+        {"comments only", "# nothing\n\n", 0, none},
+        {"cut in the middle of a number",
+         firstLines(1) + "SampleFontSize = number 2",
+         0,
+         {14, 18, "tk.rtf", 0, 0, ""}},
+        {"cut in the middle of a string", firstLines(2) + "SaveFile = string \"out.r", 0,
+         upToSampleSize},
+        {"cut before the last line feed",
+         StoredText.substr(0, StoredText.size() - 1),
+         0,
+         {14, 24, "out.rtf", 1, 1, ""}},
+        {"binary noise", noise, 0, none},
+        {"binary noise after two values", firstLines(2) + noise, 0, upToSampleSize},
+        {"a string where a number belongs",
+         "NameFontSize = string \"14\"\n" + StoredText.substr(25), 0, none},
+        {"a number where a string belongs", firstLines(2) + "SaveFile = number 5\n", 0,
+         upToSampleSize},
+        {"an oversized string",
+         firstLines(2) + "SaveFile = string \"" + std::string(5000, 'x') + "\"\n" +
+             firstLines(6).substr(firstLines(3).size()),
+         0, upToSampleSize},
+        {"a huge string",
+         firstLines(2) + "SaveFile = string \"" + std::string(200000, 'y') + "\"\n", 0,
+         upToSampleSize},
+        {"a sample too long for its buffer",
+         firstLines(5) + "AdditionalSample = string \"" + std::string(64, 'z') + "\"\n",
+         0,
+         {14, 24, "out.rtf", 1, 1, ""}},
+        {"not UTF-8", firstLines(2) + "SaveFile = string \"\xff\xfe\"\n", 0, upToSampleSize},
+        {"no code page 932 form", firstLines(2) + "SaveFile = string \"\xf0\x9f\x98\x80\"\n", 0,
+         upToSampleSize},
+        {"an unknown escape", firstLines(2) + "SaveFile = string \"a\\qb\"\n", 0, upToSampleSize},
+        {"an escaped terminator", firstLines(2) + "SaveFile = string \"a\\x00b\"\n", 0,
+         upToSampleSize},
+        {"a raw tab in a string", firstLines(2) + "SaveFile = string \"a\tb\"\n", 0,
+         upToSampleSize},
+        {"text after the string", firstLines(2) + "SaveFile = string \"a\" b\n", 0, upToSampleSize},
+        {"a number past 32 bits", "NameFontSize = number 4294967296\n", 0, none},
+        {"a negative number", "NameFontSize = number -1\n", 0, none},
+        {"a number with letters", "NameFontSize = number 12abc\n", 0, none},
+        {"a hexadecimal number", "NameFontSize = number 0x10\n", 0, none},
+        {"no type", "NameFontSize = 14\n", 0, none},
+        {"an unknown type", "NameFontSize = dword 14\n", 0, none},
+        {"no value", "NameFontSize = number\n", 0, none},
+        {"no equals sign", "NameFontSize number 14\n", 0, none},
+        {"the largest number",
+         "NameFontSize = number 4294967295\n",
+         0,
+         {4294967295u, 18, "tk.rtf", 0, 0, ""}},
+        {"the first readable line of a name counts",
+         "NameFontSize = number x\nNameFontSize = number 13\nNameFontSize = number 12\n",
+         0,
+         {13, 18, "tk.rtf", 0, 0, ""}},
+        {"bigger than any options file", StoredText + std::string(2 << 20, '#'), 0, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteFile(KeyFile(), c.Text);
+        EXPECT_EQ(Load(c.Result), c.Expected);
+    }
+}
+
+TEST_F(FileStore, SavingOverADamagedFileKeepsWhatItCouldNotRead) {
+    WriteFile(KeyFile(), "# my note\n"
+                         "NameFontSize = string \"x\"\n"
+                         "Other = number 5\n"
+                         "\x01\xff noise \\ here\n"
+                         "SaveFile = string \"cut");
+    TestJob job;
+    FillJob(job, Stored);
+    ASSERT_EQ(SaveSettings(job.Job), 1);
+    EXPECT_EQ(Load(1), Stored);
+    EXPECT_EQ(ReadFile(KeyFile()), "# my note\n"
+                                   "NameFontSize = number 14\n"
+                                   "Other = number 5\n"
+                                   "# unreadable line, kept as found: \\x01\\xFF noise \\x5C here\n"
+                                   "# unreadable line, kept as found: SaveFile = string \"cut\n"
+                                   "SampleFontSize = number 24\n"
+                                   "SaveFile = string \"out.rtf\"\n"
+                                   "Dbcs = number 1\n"
+                                   "Vertical = number 1\n"
+                                   "AdditionalSample = string \"abc\"\n");
+}
+
+TEST_F(FileStore, StringsWithoutAFaithfulUtf8FormComeBackByteForByte) {
+    const struct {
+        const char* What;
+        std::string Sample;
+        std::string Line;
+    } cases[] = {
+        {"a character with two codes", "\xed\x40", "\"\\xED@\""},
+        {"a lead byte without its trail byte", "ab\x82", "\"ab\\x82\""},
+        {"a control character", "a\x01z", "\"a\\x01z\""},
+        {"a faithful character stays readable", "\x95\x5c", "\"表\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ResetStore();
+        TestJob job;
+        FillJob(job, {11, 18, "a.rtf", 1, 0, c.Sample});
+        ASSERT_EQ(SaveSettings(job.Job), 1);
+        EXPECT_NE(ReadFile(KeyFile()).find("AdditionalSample = string " + c.Line + "\n"),
+                  std::string::npos)
+            << ReadFile(KeyFile());
+        EXPECT_EQ(Load(1).AdditionalSample, c.Sample);
+    }
+}
+
+// Saves in a child process whose files may grow to 16 bytes only: the write of the temporary
+// file exceeds that, which kills the child (a crash) or, with the signal ignored, fails the
+// write (a full disk).
+int SaveInChildWithFullDisk(bool crash) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!crash) {
+            std::signal(SIGXFSZ, SIG_IGN);
+        }
+        const rlimit limit = {16, 16};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        TestJob job;
+        FillJob(job, {99, 99, "new.rtf", 0, 0, "new"});
+        _exit(SaveSettings(job.Job) == 0 ? 10 : 11);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+TEST_F(FileStore, ACrashOrAFullDiskWhileSavingLeavesTheOldFile) {
+    TestJob job;
+    FillJob(job, Stored);
+    ASSERT_EQ(SaveSettings(job.Job), 1);
+    const std::string before = ReadFile(KeyFile());
+
+    const int crashed = SaveInChildWithFullDisk(true);
+    ASSERT_TRUE(WIFSIGNALED(crashed));
+    EXPECT_EQ(WTERMSIG(crashed), SIGXFSZ);
+    EXPECT_EQ(ReadFile(KeyFile()), before);
+    EXPECT_EQ(Load(1), Stored);
+
+    const int failed = SaveInChildWithFullDisk(false);
+    ASSERT_TRUE(WIFEXITED(failed));
+    EXPECT_EQ(WEXITSTATUS(failed), 10) << "the save reports its failure";
+    EXPECT_EQ(ReadFile(KeyFile()), before);
+    EXPECT_FALSE(fs::exists(TemporaryFile())) << "a failed save cleans up after itself";
+    EXPECT_EQ(Load(1), Stored);
+}
+
+TEST_F(FileStore, ATemporaryFileLeftByACrashIsIgnoredAndCleanedUp) {
+    WriteFile(KeyFile(), StoredText);
+    WriteFile(TemporaryFile(), "NameFontSize = number 99\n");
+    EXPECT_EQ(Load(1), Stored);
+
+    TestJob job;
+    FillJob(job, {15, 25, "next.rtf", 0, 0, ""});
+    ASSERT_EQ(SaveSettings(job.Job), 1);
+    EXPECT_EQ(Load(1), (JobOptions{15, 25, "next.rtf", 0, 0, ""}));
+    EXPECT_FALSE(fs::exists(TemporaryFile()));
+
+    WriteFile(TemporaryFile(), "NameFontSize = number 99\n");
+    ASSERT_EQ(ClearSettings(), 1);
+    EXPECT_FALSE(fs::exists(KeyFile()));
+    EXPECT_FALSE(fs::exists(TemporaryFile()));
+    EXPECT_TRUE(fs::is_directory(KeyFile().parent_path())) << "the maker's folder stays";
+}
+
+TEST_F(FileStore, SomethingElseInPlaceOfTheFileIsNeitherReadNorReplaced) {
+    const struct {
+        const char* What;
+        void (*Make)(const fs::path& path);
+    } cases[] = {
+        {"a pipe", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a folder", [](const fs::path& path) { fs::create_directory(path); }},
+        {"a link to a device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ResetStore();
+        fs::create_directories(KeyFile().parent_path());
+        c.Make(KeyFile());
+        EXPECT_EQ(Load(0), DefaultOptions());
+        TestJob job;
+        FillJob(job, Stored);
+        EXPECT_EQ(SaveSettings(job.Job), 0);
+        EXPECT_FALSE(fs::is_regular_file(KeyFile())) << "still what it was";
+    }
+}
+
+TEST_F(FileStore, TheConfigurationFolderFollowsXdgConfigHomeElseHome) {
+    const fs::path home = TestFolder() / "home";
+    const struct {
+        const char* What;
+        const char* Xdg; // null: unset
+        fs::path Expected;
+    } cases[] = {
+        {"absolute", nullptr, ConfigFolder()},
+        {"unset", nullptr, home / ".config"},
+        {"empty", "", home / ".config"},
+        {"relative, which is to be ignored", "relative/config", home / ".config"},
+    };
+    const std::string savedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ResetStore();
+        fs::remove_all(home);
+        setenv("HOME", home.c_str(), 1);
+        if (c.Expected == ConfigFolder()) {
+            setenv("XDG_CONFIG_HOME", ConfigFolder().c_str(), 1);
+        } else if (c.Xdg != nullptr) {
+            setenv("XDG_CONFIG_HOME", c.Xdg, 1);
+        } else {
+            unsetenv("XDG_CONFIG_HOME");
+        }
+        TestJob job;
+        FillJob(job, Stored);
+        EXPECT_EQ(SaveSettings(job.Job), 1);
+        EXPECT_TRUE(fs::is_regular_file(c.Expected / "Brelmwick" / "Tavik.conf"));
+        EXPECT_EQ(Load(1), Stored);
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+    ResetStore();
+}
+
+} // namespace
+
+void ResetStore() {
+    fs::remove_all(ConfigFolder());
+    fs::remove_all(TestFolder() / "home");
+    fs::create_directories(ConfigFolder());
+    setenv("XDG_CONFIG_HOME", ConfigFolder().c_str(), 1);
+}
