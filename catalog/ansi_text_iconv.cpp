@@ -18,8 +18,9 @@ bool Convert(const char* to, const char* from, const char* in, char* out, size_t
     size_t inLeft = std::strlen(in);
     char* outPtr = out;
     size_t outLeft = capacity - 1; // room for the terminator
-    const bool converted = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
-                           iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<size_t>(-1);
+    const bool converted =
+        iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) &&
+        iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<size_t>(-1);
     iconv_close(cd);
     if (!converted) {
         out[0] = '\0';

@@ -36,7 +36,7 @@ bool CloseStream(CatalogStream& stream) {
     return !stream.Failed;
 }
 
-void PutBytes(CatalogStream& stream, const char* bytes, size_t count) {
+void PutLongBytes(CatalogStream& stream, const char* bytes, size_t count) {
     while (count > 0) {
         size_t room = sizeof stream.Buffer - stream.Used;
         if (room == 0) {
@@ -51,22 +51,13 @@ void PutBytes(CatalogStream& stream, const char* bytes, size_t count) {
     }
 }
 
-void PutLiteral(CatalogStream& stream, const char* text) {
-    PutBytes(stream, text, std::strlen(text));
-}
-
-void PutNewline(CatalogStream& stream) {
-    PutBytes(stream, "\r\n", 2);
-}
-
-void PutControlNumber(CatalogStream& stream, const char* word, unsigned long long value) {
+void PutNumber(CatalogStream& stream, unsigned long long value) {
     char digits[20];
     size_t n = 0;
     do {
         digits[n++] = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    PutLiteral(stream, word);
     char* out = Reserve(stream, n);
     for (size_t i = 0; i < n; ++i) {
         out[i] = digits[n - 1 - i];

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 // Buffered byte output of the catalogue. A newline is written as CR LF on every platform,
 // as the C runtime's text mode does on Windows, so the bytes of a catalogue do not depend on
@@ -31,8 +32,36 @@ inline char* Reserve(CatalogStream& stream, size_t n) {
     return stream.Buffer + stream.Used;
 }
 
-void PutBytes(CatalogStream& stream, const char* bytes, size_t count);
-void PutLiteral(CatalogStream& stream, const char* text);
-void PutNewline(CatalogStream& stream);
+// Copies bytes that span several buffers' worth.
+void PutLongBytes(CatalogStream& stream, const char* bytes, size_t count);
+
+inline void PutBytes(CatalogStream& stream, const char* bytes, size_t count) {
+    if (count > sizeof stream.Buffer - stream.Used) {
+        PutLongBytes(stream, bytes, count);
+        return;
+    }
+    std::memcpy(stream.Buffer + stream.Used, bytes, count);
+    stream.Used += count;
+}
+
+// A string literal, its length known at compile time.
+template <size_t N> inline void PutLiteral(CatalogStream& stream, const char (&text)[N]) {
+    PutBytes(stream, text, N - 1);
+}
+
+inline void PutString(CatalogStream& stream, const char* text) {
+    PutBytes(stream, text, std::strlen(text));
+}
+
+inline void PutNewline(CatalogStream& stream) {
+    PutLiteral(stream, "\r\n");
+}
+// A number in plain decimal.
+void PutNumber(CatalogStream& stream, unsigned long long value);
 // A control word followed by a number in plain decimal, without a delimiter: "\fs" 22.
-void PutControlNumber(CatalogStream& stream, const char* word, unsigned long long value);
+template <size_t N>
+inline void PutControlNumber(CatalogStream& stream, const char (&word)[N],
+                             unsigned long long value) {
+    PutLiteral(stream, word);
+    PutNumber(stream, value);
+}

@@ -16,7 +16,8 @@ struct CodeRange {
 
 const CodeRange JapaneseRanges[] = {
     // Punctuation and symbols; 0x815D is left out.
-    {0x8140, 0x815C}, {0x815E, 0x815F},
+    {0x8140, 0x815C},
+    {0x815E, 0x815F},
     // Brackets and mathematical signs, 0x817F (no character) included.
     {0x8170, 0x818F},
     // Currency, marks and arrows.
@@ -24,21 +25,49 @@ const CodeRange JapaneseRanges[] = {
     // Full-width digits.
     {0x824F, 0x8258},
     // Full-width a to m, then N to Z.
-    {0x8281, 0x828D}, {0x826D, 0x8279},
+    {0x8281, 0x828D},
+    {0x826D, 0x8279},
     // Hiragana あいうえお がぎぐげご ぱぴぷぺぽ.
-    {0x82A0, 0x82A0}, {0x82A2, 0x82A2}, {0x82A4, 0x82A4}, {0x82A6, 0x82A6}, {0x82A8, 0x82A8},
-    {0x82AA, 0x82AA}, {0x82AC, 0x82AC}, {0x82AE, 0x82AE}, {0x82B0, 0x82B0}, {0x82B2, 0x82B2},
-    {0x82CF, 0x82CF}, {0x82D2, 0x82D2}, {0x82D5, 0x82D5}, {0x82D8, 0x82D8}, {0x82DB, 0x82DB},
+    {0x82A0, 0x82A0},
+    {0x82A2, 0x82A2},
+    {0x82A4, 0x82A4},
+    {0x82A6, 0x82A6},
+    {0x82A8, 0x82A8},
+    {0x82AA, 0x82AA},
+    {0x82AC, 0x82AC},
+    {0x82AE, 0x82AE},
+    {0x82B0, 0x82B0},
+    {0x82B2, 0x82B2},
+    {0x82CF, 0x82CF},
+    {0x82D2, 0x82D2},
+    {0x82D5, 0x82D5},
+    {0x82D8, 0x82D8},
+    {0x82DB, 0x82DB},
     // Katakana アイウエオ ガギグゲゴ パピプペポ.
-    {0x8341, 0x8341}, {0x8343, 0x8343}, {0x8345, 0x8345}, {0x8347, 0x8347}, {0x8349, 0x8349},
-    {0x834B, 0x834B}, {0x834D, 0x834D}, {0x834F, 0x834F}, {0x8351, 0x8351}, {0x8353, 0x8353},
-    {0x8370, 0x8370}, {0x8373, 0x8373}, {0x8376, 0x8376}, {0x8379, 0x8379}, {0x837C, 0x837C},
+    {0x8341, 0x8341},
+    {0x8343, 0x8343},
+    {0x8345, 0x8345},
+    {0x8347, 0x8347},
+    {0x8349, 0x8349},
+    {0x834B, 0x834B},
+    {0x834D, 0x834D},
+    {0x834F, 0x834F},
+    {0x8351, 0x8351},
+    {0x8353, 0x8353},
+    {0x8370, 0x8370},
+    {0x8373, 0x8373},
+    {0x8376, 0x8376},
+    {0x8379, 0x8379},
+    {0x837C, 0x837C},
     // Greek capitals Α to Μ, small ν to ω.
-    {0x839F, 0x83AA}, {0x83CB, 0x83D6},
+    {0x839F, 0x83AA},
+    {0x83CB, 0x83D6},
     // Cyrillic capitals А to П, small п to я.
-    {0x8440, 0x844F}, {0x8481, 0x8491},
+    {0x8440, 0x844F},
+    {0x8481, 0x8491},
     // The first and the last kanji of the standard set.
-    {0x889F, 0x88AE}, {0xEA95, 0xEAA4},
+    {0x889F, 0x88AE},
+    {0xEA95, 0xEAA4},
 };
 
 size_t BuildAsciiSample(char* out) {
@@ -177,6 +206,34 @@ const char* SampleText(bool japanese) {
     return SampleBuffer;
 }
 
+namespace {
+
+// The samples are the same under every face, so each is escaped once per document and then
+// copied: the escapes cost a walk per character, the copy a memcpy. The text is rendered by
+// the same writers into a scratch stream that is never flushed.
+struct RenderedText {
+    const char* Bytes;
+    size_t Length;
+};
+
+CatalogStream SampleScratch;
+
+bool ScratchNeverFlushes(void*, const char*, size_t) {
+    return false;
+}
+
+// Escaped forms: the ASCII sample takes 98 bytes, the Japanese one 2002; an additional
+// sample of up to this many bytes takes at most four times as many.
+constexpr size_t MaxRenderedAdditional = 4096;
+
+RenderedText Render(void (*writer)(CatalogStream&, const char*), const char* text) {
+    const size_t start = SampleScratch.Used;
+    writer(SampleScratch, text);
+    return {SampleScratch.Buffer + start, SampleScratch.Used - start};
+}
+
+} // namespace
+
 void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontList& list) {
     PutLiteral(stream, "{\\rtf1\\ansi");
     PutNewline(stream);
@@ -185,7 +242,7 @@ void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontL
     for (int32_t i = 0; i < list.Count; ++i) {
         const FontEntry& entry = list.Entries[i];
         PutControlNumber(stream, "{\\f", static_cast<unsigned long long>(i));
-        PutLiteral(stream, FamilyKeyword(entry.Family));
+        PutString(stream, FamilyKeyword(entry.Family));
         PutControlNumber(stream, "\\fcharset", entry.CharSet);
         PutLiteral(stream, " ");
         WriteText(stream, entry.FaceName);
@@ -201,7 +258,15 @@ void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontL
     // Twice the point size in 64 bits: RTF counts half-points, and no size may wrap around.
     const unsigned long long nameHalfPoints = 2ull * job.NameFontSize;
     const unsigned long long sampleHalfPoints = 2ull * job.SampleFontSize;
-    const bool hasAdditionalSample = job.AdditionalSample && job.AdditionalSample[0] != '\0';
+    const char* additional = job.AdditionalSample ? job.AdditionalSample : "";
+    const bool hasAdditional = additional[0] != '\0';
+
+    OpenStream(SampleScratch, ScratchNeverFlushes, nullptr);
+    const RenderedText asciiSample = Render(WriteText, SampleText(false));
+    const RenderedText japaneseSample = Render(WriteDbcsText, SampleText(true));
+    const bool renderAdditional = std::strlen(additional) <= MaxRenderedAdditional;
+    const RenderedText additionalSample =
+        renderAdditional ? Render(WriteDbcsText, additional) : RenderedText{nullptr, 0};
 
     for (int32_t j = 0; j < list.Count; ++j) {
         const FontEntry& entry = list.Entries[j];
@@ -220,13 +285,17 @@ void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontL
 
         PutControlNumber(stream, "{\\fs", sampleHalfPoints);
         PutControlNumber(stream, "\\f", static_cast<unsigned long long>(j));
-        WriteText(stream, SampleText(false));
+        PutBytes(stream, asciiSample.Bytes, asciiSample.Length);
         if (japanese) {
             PutLiteral(stream, "\\par");
-            WriteDbcsText(stream, SampleText(true));
-            if (hasAdditionalSample) {
+            PutBytes(stream, japaneseSample.Bytes, japaneseSample.Length);
+            if (hasAdditional) {
                 PutLiteral(stream, "\\par ");
-                WriteDbcsText(stream, job.AdditionalSample);
+                if (renderAdditional) {
+                    PutBytes(stream, additionalSample.Bytes, additionalSample.Length);
+                } else {
+                    WriteDbcsText(stream, additional);
+                }
             }
         }
         PutLiteral(stream, "\\par\\par}");

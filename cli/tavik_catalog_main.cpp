@@ -74,8 +74,8 @@ bool TakesValue(int argc, char** argv, int& i, const char* longName, const char*
 int main(int argc, char** argv) {
     char saveFile[SaveFileBufferSize] = "tk.rtf";
     char additionalSample[AdditionalSampleBufferSize] = "";
-    FontJob job = {0, 0, 11, 18, additionalSample, sizeof additionalSample, saveFile,
-                   sizeof saveFile};
+    FontJob job = {
+        0, 0, 11, 18, additionalSample, sizeof additionalSample, saveFile, sizeof saveFile};
 
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];

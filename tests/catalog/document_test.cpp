@@ -44,9 +44,15 @@ TEST(TextEscaping, SingleAndDoubleByteCharacters) {
         {"trail byte 0x5C (so)", "\x83\x5C", "\x83\x5C", "\\'83\\'5C"},
         {"trail byte 0x7B", "\x81\x7B", "\x81\x7B", "\\'81\\'7B"},
         {"trail byte 0x7D", "\x81\x7D", "\x81\x7D", "\\'81\\'7D"},
-        {"trail byte 0x7F taken as a pair", "\x81\x7F" "a", "\x81\x7F" "a", "\\'81\\'7Fa"},
+        {"trail byte 0x7F taken as a pair",
+         "\x81\x7F"
+         "a",
+         "\x81\x7F"
+         "a",
+         "\\'81\\'7Fa"},
         {"upper-case hex digits", "\x96\xBE", "\x96\xBE", "\\'96\\'BE"},
-        {"lead byte range E0 to FC", "\xEA\xA4\xFC\x40", "\xEA\xA4\xFC\x40", "\\'EA\\'A4\\'FC\\'40"},
+        {"lead byte range E0 to FC", "\xEA\xA4\xFC\x40", "\xEA\xA4\xFC\x40",
+         "\\'EA\\'A4\\'FC\\'40"},
         {"half-width katakana stays single", "\xB1\xDE\xDF", "\xB1\xDE\xDF", "\xB1\xDE\xDF"},
         {"lead byte before the terminator", "a\x81", "a\x81", "a\\'81\\'00"},
         {"newline is CR LF", "a\nb", "a\r\nb", "a\r\nb"},
@@ -95,13 +101,11 @@ std::string JapaneseSample() {
     return Cp932(" ｱｲｳｴｵｶﾞｷﾞｸﾞｹﾞｺﾞﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ") +
            Cp932("　、。，．・：；？！゛゜´｀¨＾￣＿ヽヾゝゞ〃仝々〆〇ー―／＼") +
            Cp932("｝〈〉《》「」『』【】＋－±×") + std::string("\x81\x7F") +
-           Cp932("÷＝≠＜＞≦≧∞∴♂♀°′″℃￥") +
-           Cp932("＄￠￡％＃＆＊＠§☆★○●◎◇◆□■△▲▽▼※〒→←↑↓〓") +
+           Cp932("÷＝≠＜＞≦≧∞∴♂♀°′″℃￥") + Cp932("＄￠￡％＃＆＊＠§☆★○●◎◇◆□■△▲▽▼※〒→←↑↓〓") +
            Cp932("０１２３４５６７８９") +
            Cp932("ａｂｃｄｅｆｇｈｉｊｋｌｍＮＯＰＱＲＳＴＵＶＷＸＹＺ") +
            Cp932("あいうえおがぎぐげごぱぴぷぺぽ") + Cp932("アイウエオガギグゲゴパピプペポ") +
-           Cp932("ΑΒΓΔΕΖΗΘΙΚΛΜνξοπρστυφχψω") +
-           Cp932("АБВГДЕЁЖЗИЙКЛМНОпрстуфхцчшщъыьэюя") +
+           Cp932("ΑΒΓΔΕΖΗΘΙΚΛΜνξοπρστυφχψω") + Cp932("АБВГДЕЁЖЗИЙКЛМНОпрстуфхцчшщъыьэюя") +
            Cp932("亜唖娃阿哀愛挨姶逢葵茜穐悪握渥旭齦齧齬齪齷齲齶龕龜龠堯槇遙瑤凜熙");
 }
 
@@ -175,8 +179,7 @@ TEST(CatalogDocument, TwoLatinFaces) {
         "",
         "}",
     });
-    EXPECT_EQ(Document(job, {Entry("Century", 0x10, 0), Entry("Arial", 0x20, 0)}, 0, -1),
-              expected);
+    EXPECT_EQ(Document(job, {Entry("Century", 0x10, 0), Entry("Arial", 0x20, 0)}, 0, -1), expected);
 }
 
 TEST(CatalogDocument, JapaneseFaceWithAdditionalSample) {
@@ -184,10 +187,8 @@ TEST(CatalogDocument, JapaneseFaceWithAdditionalSample) {
     char path[260] = "tk.rtf";
     const FontJob job = {1, 0, 11, 18, sample, 64, path, 260};
     const std::string mincho = "\x82\x6C\x82\x72 \x96\xBE\x92\xA9"; // ＭＳ 明朝
-    const std::string doc = Document(job,
-                                     {Entry("Century", 0x10, 0), Entry("Arial", 0x20, 0),
-                                      Entry(mincho, 0x10, 128)},
-                                     0, 2);
+    const std::string doc = Document(
+        job, {Entry("Century", 0x10, 0), Entry("Arial", 0x20, 0), Entry(mincho, 0x10, 128)}, 0, 2);
     // The font table names the face in raw bytes; its name line uses escapes.
     EXPECT_NE(doc.find("{\\f2\\froman\\fcharset128 " + mincho + ";}\r\n"), std::string::npos);
     const std::string groups = Lines({
@@ -228,6 +229,25 @@ TEST(CatalogDocument, JapaneseRulesAndDefaults) {
     sample[0] = '\0';
     doc = Document(job, entries, -1, 1);
     EXPECT_NE(doc.find("\\'EA\\'A4\\par\\par}"), std::string::npos);
+}
+
+TEST(CatalogDocument, AdditionalSampleOfAnyLength) {
+    char path[260] = "tk.rtf";
+    for (const size_t characters : {1, 2048, 2049, 5000}) {
+        std::string sample;
+        std::string escaped;
+        for (size_t i = 0; i < characters; ++i) {
+            sample += "\x83\x41"; // ア
+            escaped += "\\'83\\'41";
+        }
+        const FontJob job = {1, 0, 11, 18, &sample[0], 64, path, 260};
+        const std::string doc =
+            Document(job, {Entry("J", 0x30, 128), Entry("K", 0x30, 128)}, -1, 0);
+        const std::string tail = "\\par " + escaped + "\\par\\par}\r\n";
+        const size_t first = doc.find(tail);
+        ASSERT_NE(first, std::string::npos) << characters;
+        EXPECT_NE(doc.find(tail, first + 1), std::string::npos) << characters << ": both faces";
+    }
 }
 
 TEST(CatalogDocument, SizesAreTwiceThePointSizeWithoutWrapping) {

@@ -10,7 +10,7 @@ namespace {
 
 enum : uint32_t { Raster = 1, Device = 2, TrueType = 4, TrueTypeOnDevice = 6 };
 
-const char Mincho[] = "\x82\x6C\x82\x72 \x96\xBE\x92\xA9";           // ＭＳ 明朝
+const char Mincho[] = "\x82\x6C\x82\x72 \x96\xBE\x92\xA9";          // ＭＳ 明朝
 const char VerticalMincho[] = "@\x82\x6C\x82\x72 \x96\xBE\x92\xA9"; // @ＭＳ 明朝
 
 struct Listed {
@@ -60,10 +60,10 @@ TEST(FontList, RequestsAndOrder) {
     // A face with ANSI and Macintosh tables is listed once per set, in request order.
     Built b = Build(script, 0, 0);
     EXPECT_EQ(b.Requests, latin);
-    EXPECT_EQ(b.Entries, (std::vector<Listed>{{"Century", 0x10, 0},
-                                              {"Arial", 0x20, 0},
-                                              {"Symbol", 0x00, 2},
-                                              {"Century", 0x10, 77}}));
+    EXPECT_EQ(
+        b.Entries,
+        (std::vector<Listed>{
+            {"Century", 0x10, 0}, {"Arial", 0x20, 0}, {"Symbol", 0x00, 2}, {"Century", 0x10, 77}}));
     EXPECT_EQ(Build(script, 2, 1).Requests, latin) << "only Dbcs 1 asks for Shift-JIS";
     EXPECT_EQ(Build(script, -1, 0).Requests, latin);
     b = Build(script, 1, 0);
@@ -84,8 +84,16 @@ TEST(FontList, AcceptanceRule) {
         {"TrueType and device bits", {"Arial", 0x22, 0, TrueTypeOnDevice}, 0, 0, false},
         {"raster", {"System", 0x22, 0, Raster}, 0, 0, false},
         {"device (OpenType CFF)", {"Source", 0x22, 0, Device}, 0, 0, false},
-        {"vertical face, Japanese job without vertical", {VerticalMincho, 0x11, 128, TrueType}, 1, 0, false},
-        {"vertical face, Japanese job with vertical", {VerticalMincho, 0x11, 128, TrueType}, 1, 1, true},
+        {"vertical face, Japanese job without vertical",
+         {VerticalMincho, 0x11, 128, TrueType},
+         1,
+         0,
+         false},
+        {"vertical face, Japanese job with vertical",
+         {VerticalMincho, 0x11, 128, TrueType},
+         1,
+         1,
+         true},
         {"vertical flag is tested against zero", {VerticalMincho, 0x11, 128, TrueType}, 1, 7, true},
         {"vertical face in a set asked without Dbcs", {"@Odd", 0x22, 0, TrueType}, 0, 0, true},
         {"vertical face when Dbcs is 2", {"@Odd", 0x22, 0, TrueType}, 2, 0, true},
@@ -120,17 +128,23 @@ TEST(FontList, DefaultFaces) {
           {"Verdana", 0x22, 0, TrueType},
           {"Century", 0x12, 0, TrueType},
           {"Times", 0x12, 0, TrueType}},
-         2, -1},
+         2,
+         -1},
         {"a roman face of set 77 is never the Latin default",
-         {{"Arial", 0x22, 0, TrueType}, {"Century", 0x12, 77, TrueType}}, -1, -1},
+         {{"Arial", 0x22, 0, TrueType}, {"Century", 0x12, 77, TrueType}},
+         -1,
+         -1},
         {"no roman face", {{"Arial", 0x22, 0, TrueType}}, -1, -1},
         {"a left-out face is not counted",
-         {{"Courier", 0x11, 0, Raster}, {"Century", 0x12, 0, TrueType}}, 0, -1},
+         {{"Courier", 0x11, 0, Raster}, {"Century", 0x12, 0, TrueType}},
+         0,
+         -1},
         {"first Shift-JIS face",
          {{"Arial", 0x22, 0, TrueType},
           {"Gothic", 0x31, 128, TrueType},
           {Mincho, 0x11, 128, TrueType}},
-         -1, 1},
+         -1,
+         1},
     };
     for (const auto& c : cases) {
         const Built b = Build(c.Script, 1, 1);

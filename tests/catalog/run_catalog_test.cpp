@@ -80,8 +80,8 @@ TEST_F(RunCatalogTest, RelativePathIsTheCurrentFolder) {
 TEST_F(RunCatalogTest, NoFaceLeavesAnExistingFileUntouched) {
     const fs::path path = folder / "kept.rtf";
     WriteFile(path, "old catalogue");
-    for (const auto& script : {std::vector<ScriptedFace>{},
-                               std::vector<ScriptedFace>{{"Courier", 0x31, 0, 1}}}) {
+    for (const auto& script :
+         {std::vector<ScriptedFace>{}, std::vector<ScriptedFace>{{"Courier", 0x31, 0, 1}}}) {
         ScriptFonts(script);
         int faces = -1;
         EXPECT_EQ(Run(path.string(), 1, &faces), RunNoMemory);
@@ -99,8 +99,7 @@ TEST_F(RunCatalogTest, NoFaceLeavesAnExistingFileUntouched) {
 
 TEST_F(RunCatalogTest, FilesThatCannotBeCreated) {
     const std::string cases[] = {
-        (folder / "no" / "such" / "folder.rtf").string(),
-        "",
+        (folder / "no" / "such" / "folder.rtf").string(), "",
         folder.string(), // a folder given as the path
     };
     for (const std::string& path : cases) {
@@ -131,21 +130,16 @@ TEST(ResultMessage, CodesAndCapacities) {
         int Result;
         std::string Copied; // empty: the buffer stays untouched
     } cases[] = {
-        {0, 3, 0, "OK"},
-        {0, 2, 2, ""},
-        {1, 64, 0, noMemory},
-        {1, 32, 32, ""},
-        {1, 33, 0, noMemory},
-        {2, 64, 0, cannotCreate},
-        {2, 10, 26, ""},
-        {2, 26, 26, ""},
-        {3, 64, -1, ""},
+        {0, 3, 0, "OK"},  {0, 2, 2, ""},        {1, 64, 0, noMemory},
+        {1, 32, 32, ""},  {1, 33, 0, noMemory}, {2, 64, 0, cannotCreate},
+        {2, 10, 26, ""},  {2, 26, 26, ""},      {3, 64, -1, ""},
         {-1, 64, -1, ""},
     };
     for (const auto& c : cases) {
         char buffer[64];
         std::fill(std::begin(buffer), std::end(buffer), '#');
-        EXPECT_EQ(ResultMessage(c.Code, buffer, c.Capacity), c.Result) << c.Code << "/" << c.Capacity;
+        EXPECT_EQ(ResultMessage(c.Code, buffer, c.Capacity), c.Result)
+            << c.Code << "/" << c.Capacity;
         if (c.Copied.empty()) {
             EXPECT_EQ(std::string(buffer, 64), std::string(64, '#')) << c.Code << "/" << c.Capacity;
         } else {
