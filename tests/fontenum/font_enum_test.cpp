@@ -1,0 +1,187 @@
+// The fontconfig backend over the generated fonts of make_test_fonts.py (FONTCONFIG_FILE
+// names their private fonts.conf): each font against the answers it must give.
+
+#include "catalog/font_enum.h"
+#include "catalog/font_list.h"
+#include "fontenum/answer_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Collected {
+    std::vector<std::string> Lines;
+    int StopAfter; // answers per request before the sink says stop; 0 never
+    int InRequest;
+    int LastSet;
+};
+
+int Collect(const FontAnswer& font, void* context) {
+    Collected& c = *static_cast<Collected*>(context);
+    if (font.CharSet != c.LastSet) {
+        c.LastSet = font.CharSet;
+        c.InRequest = 0;
+    }
+    c.Lines.push_back(AnswerText(font));
+    return c.StopAfter != 0 && ++c.InRequest >= c.StopAfter ? 0 : 1;
+}
+
+std::vector<std::string> Enumerate(std::vector<uint8_t> sets, int stopAfter = 0) {
+    Collected c = {{}, stopAfter, 0, -1};
+    EnumerateFonts(sets.data(), static_cast<int>(sets.size()), Collect, &c);
+    return c.Lines;
+}
+
+// In request order; within a request by face name (code page 932 bytes), every horizontal
+// name before the "@" names.
+const std::vector<std::string> AllAnswers = {
+    // unmappable.ttf: "Tavik \u0108" has no code page 932 form for its last character.
+    "0 4 22 Tavik ?",
+    // cff.otf: CFF outlines answer as a device font.
+    "0 2 22 Tavik CFF",
+    // collection.ttc: both faces; the second has the Japanese bit and so an "@" twin.
+    "0 4 12 Tavik Collection One",
+    "0 4 22 Tavik Collection Two",
+    // decorative.ttf: PANOSE family type 4; proportion 9 gives the fixed pitch bit.
+    "0 4 51 Tavik Decorative",
+    // other-language.ttf: neither Japanese nor English: the first family record.
+    "0 4 22 Tavik Deutsch",
+    // mono.ttf and its copy mono-copy.ttf: post isFixedPitch, one answer for both files.
+    "0 4 31 Tavik Mono",
+    // nofit.ttf: serif style 1 is neither roman nor swiss.
+    "0 4 02 Tavik No Fit",
+    // os2v0-latin.ttf: OS/2 version 0, first character below 0xF000.
+    "0 4 22 Tavik Old Latin",
+    // panose-mono.ttf: PANOSE proportion 9 makes it modern although post says proportional.
+    "0 4 31 Tavik Panose Mono",
+    // pictorial.ttf: PANOSE family type 5 is treated as text: serif style 11, swiss.
+    "0 4 22 Tavik Pictorial",
+    // roman.ttf (and roman-link.ttf, the same file): serif style 2, sets 0 and 77.
+    "0 4 12 Tavik Roman",
+    // script.ttf: PANOSE family type 3.
+    "0 4 42 Tavik Script",
+    // slanted-italic.ttf decides over slanted-bolditalic.ttf (which would be 31).
+    "0 4 12 Tavik Slanted",
+    // swiss.ttf decides over swiss-bold.ttf, also for the symbol set that only the bold has.
+    "0 4 22 Tavik Swiss",
+    // zero-bits-unicode.ttf: no code page bit; a Unicode cmap gives set 0.
+    "0 4 22 Tavik Zero Unicode",
+    // mincho.ttf: the Japanese record テスト明朝 over the English one; PANOSE proportion 9.
+    "0 4 31 \\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
+    // long.ttf: 長い名前の日本語書体見本明朝体太字, 32 bytes, cut before the 16th character.
+    "0 4 12 \\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f\\x91"
+    "\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9\\x91\\xcc",
+    "0 4 22 @Tavik Collection Two",
+    "0 4 31 @\\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
+    // The "@" and 15 characters make 31 bytes.
+    "0 4 12 @\\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f\\x91"
+    "\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9\\x91\\xcc",
+    // os2v0-symbol.ttf: OS/2 version 0, first character 0xF020.
+    "2 4 22 Tavik Old Symbol",
+    // symbol.ttf: code page bit 31.
+    "2 4 02 Tavik Symbol",
+    // zero-bits-symbol.ttf: no code page bit; a (3,0) symbol cmap gives set 2.
+    "2 4 22 Tavik Zero Symbol",
+    "77 4 12 Tavik Roman",
+    // exact.ttf: A長い名前の日本語書体見本明朝体, 31 bytes, whole; only the Japanese bit.
+    "128 4 12 A\\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f"
+    "\\x91\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9\\x91\\xcc",
+    "128 4 22 Tavik Collection Two",
+    // gothic-en.ttf: a Japanese face with an English name only.
+    "128 4 22 Tavik Gothic",
+    "128 4 31 \\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
+    "128 4 12 \\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f\\x91"
+    "\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9\\x91\\xcc",
+    // "@A" and 14 characters: the 15th would make 32 bytes.
+    "128 4 12 @A\\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f"
+    "\\x91\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9",
+    "128 4 22 @Tavik Collection Two",
+    "128 4 22 @Tavik Gothic",
+    "128 4 31 @\\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
+    "128 4 12 @\\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f"
+    "\\x91\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9\\x91\\xcc",
+    // Never answered: no-os2.ttf (no OS/2 table), bitmap.bdf (not sfnt), no-outlines.ttf.
+};
+
+std::vector<std::string> OfSet(const std::vector<std::string>& lines, const std::string& set) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines) {
+        if (line.compare(0, set.size() + 1, set + " ") == 0) {
+            kept.push_back(line);
+        }
+    }
+    return kept;
+}
+
+TEST(FontconfigEnumeration, EachFontGivesItsAnswers) {
+    EXPECT_EQ(Enumerate({0, 2, 77, 128}), AllAnswers);
+}
+
+TEST(FontconfigEnumeration, RequestsComeInTheOrderAskedAndStopOnTheirOwn) {
+    // Every request is answered from the same reading; a sink that stops ends only the
+    // current request.
+    std::vector<std::string> expected = OfSet(AllAnswers, "128");
+    const std::vector<std::string> ansi = OfSet(AllAnswers, "0");
+    expected.insert(expected.end(), ansi.begin(), ansi.end());
+    EXPECT_EQ(Enumerate({128, 0}), expected);
+    EXPECT_EQ(Enumerate({128, 0, 2}, 1),
+              (std::vector<std::string>{OfSet(AllAnswers, "128")[0], ansi[0],
+                                        OfSet(AllAnswers, "2")[0]}));
+    EXPECT_TRUE(Enumerate({1, 134, 255}).empty()); // no face carries these sets
+}
+
+std::vector<std::string> ListedNames() {
+    std::vector<std::string> names;
+    for (int i = 0; i < ListedFonts.Count; ++i) {
+        names.push_back(ListedFonts.Entries[i].FaceName);
+    }
+    return names;
+}
+
+TEST(FontconfigEnumeration, TheCatalogueKeepsTrueTypeFacesOnly) {
+    char sample[64] = "";
+    char file[260] = "unused.rtf";
+    FontJob job = {1, 0, 11, 18, sample, sizeof sample, file, sizeof file};
+    BuildFontList(job);
+    std::vector<std::string> names = ListedNames();
+    const int latinDefault = ListedFonts.LatinDefault;
+    const int japaneseDefault = ListedFonts.JapaneseDefault;
+    ReleaseFontList();
+
+    // 18 horizontal answers of set 0 less the CFF face, 3 of set 2, 1 of set 77, 5 of set 128
+    // less the 5 "@" faces of a job that leaves them out.
+    EXPECT_EQ(names.size(), 17u + 3u + 1u + 5u);
+    for (const std::string& name : names) {
+        EXPECT_NE(name, "Tavik CFF");
+        EXPECT_NE(name[0], '@') << name;
+    }
+    EXPECT_EQ(names[latinDefault], "Tavik Collection One"); // the first roman face of set 0
+    EXPECT_EQ(japaneseDefault, 17 + 3 + 1);
+
+    job.Vertical = 1;
+    BuildFontList(job);
+    names = ListedNames();
+    ReleaseFontList();
+    EXPECT_EQ(names.size(), 17u + 3u + 3u + 1u + 10u);
+}
+
+TEST(FontconfigEnumeration, NoFontsNoAnswers) {
+    // A configuration whose folder holds no font, and one that names a missing folder.
+    const char* saved = std::getenv("FONTCONFIG_FILE");
+    ASSERT_NE(saved, nullptr);
+    const std::string restore = saved;
+    for (const char* conf : {"empty.conf", "missing.conf"}) {
+        const std::string path = restore.substr(0, restore.rfind('/') + 1) + conf;
+        setenv("FONTCONFIG_FILE", path.c_str(), 1);
+        EXPECT_TRUE(Enumerate({0, 2, 77, 128}).empty()) << conf;
+    }
+    setenv("FONTCONFIG_FILE", restore.c_str(), 1);
+    EXPECT_EQ(Enumerate({77}), OfSet(AllAnswers, "77"));
+}
+
+} // namespace

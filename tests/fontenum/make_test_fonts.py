@@ -1,0 +1,210 @@
+#!/usr/bin/python3
+"""Writes the small fonts of the enumeration tests and a fonts.conf that lists only them.
+
+usage: make_test_fonts.py OUTDIR
+
+OUTDIR/fonts/ receives the fonts, OUTDIR/fonts.conf the configuration (for FONTCONFIG_FILE),
+OUTDIR/cache/ is fontconfig's cache. Each font sets exactly the tables that the answers are
+derived from: OS/2 code page bits and PANOSE, post's fixed pitch, the style bits, the family
+name records (Windows platform, Japanese and English), TrueType or CFF outlines.
+"""
+
+import os
+import shutil
+import sys
+
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.t2CharStringPen import T2CharStringPen
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import TTCollection, newTable
+from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
+from fontTools.ttLib.tables.O_S_2f_2 import Panose
+
+LATIN1, MAC, JAPANESE, SYMBOL = 1 << 0, 1 << 29, 1 << 17, 1 << 31
+REGULAR, BOLD, ITALIC = "Regular", "Bold", "Italic"
+ENGLISH, JAPANESE_LANG = 0x0409, 0x0411
+
+# (file, family names {language id: name}, style, code page bits, PANOSE (family type,
+#  serif style, proportion), post isFixedPitch, outlines, extra) -- extra: "os2v0", "no-os2",
+#  "symbol-cmap", "first-char" (a code point the cmap starts at)
+FONTS = [
+    ("roman.ttf", {ENGLISH: "Tavik Roman"}, REGULAR, LATIN1 | MAC, (2, 2, 3), 0, "glyf", {}),
+    ("swiss.ttf", {ENGLISH: "Tavik Swiss"}, REGULAR, LATIN1, (2, 11, 3), 0, "glyf", {}),
+    # The bold face decides only for the set that the regular face lacks.
+    ("swiss-bold.ttf", {ENGLISH: "Tavik Swiss"}, BOLD, LATIN1 | SYMBOL, (2, 2, 3), 0, "glyf", {}),
+    # Without a regular face the italic decides over the bold italic.
+    ("slanted-bolditalic.ttf", {ENGLISH: "Tavik Slanted"}, "Bold Italic", LATIN1, (2, 11, 3), 1,
+     "glyf", {}),
+    ("slanted-italic.ttf", {ENGLISH: "Tavik Slanted"}, ITALIC, LATIN1, (2, 2, 3), 0, "glyf", {}),
+    ("mono.ttf", {ENGLISH: "Tavik Mono"}, REGULAR, LATIN1, (2, 11, 3), 1, "glyf", {}),
+    ("panose-mono.ttf", {ENGLISH: "Tavik Panose Mono"}, REGULAR, LATIN1, (2, 2, 9), 0, "glyf", {}),
+    ("script.ttf", {ENGLISH: "Tavik Script"}, REGULAR, LATIN1, (3, 2, 3), 0, "glyf", {}),
+    ("decorative.ttf", {ENGLISH: "Tavik Decorative"}, REGULAR, LATIN1, (4, 11, 9), 0, "glyf", {}),
+    ("pictorial.ttf", {ENGLISH: "Tavik Pictorial"}, REGULAR, LATIN1, (5, 11, 3), 0, "glyf", {}),
+    ("nofit.ttf", {ENGLISH: "Tavik No Fit"}, REGULAR, LATIN1, (2, 1, 3), 0, "glyf", {}),
+    ("symbol.ttf", {ENGLISH: "Tavik Symbol"}, REGULAR, SYMBOL, (5, 0, 0), 0, "glyf", {}),
+    ("zero-bits-unicode.ttf", {ENGLISH: "Tavik Zero Unicode"}, REGULAR, 0, (2, 11, 3), 0, "glyf",
+     {}),
+    ("zero-bits-symbol.ttf", {ENGLISH: "Tavik Zero Symbol"}, REGULAR, 0, (2, 11, 3), 0, "glyf",
+     {"symbol-cmap": True}),
+    ("os2v0-symbol.ttf", {ENGLISH: "Tavik Old Symbol"}, REGULAR, 0, (2, 11, 3), 0, "glyf",
+     {"os2v0": True, "first-char": 0xF020}),
+    ("os2v0-latin.ttf", {ENGLISH: "Tavik Old Latin"}, REGULAR, 0, (2, 11, 3), 0, "glyf",
+     {"os2v0": True}),
+    ("no-os2.ttf", {ENGLISH: "Tavik No OS2"}, REGULAR, LATIN1, (2, 11, 3), 0, "glyf",
+     {"no-os2": True}),
+    ("cff.otf", {ENGLISH: "Tavik CFF"}, REGULAR, LATIN1, (2, 11, 3), 0, "cff", {}),
+    ("mincho.ttf", {ENGLISH: "Tavik Mincho", JAPANESE_LANG: "テスト明朝"}, REGULAR,
+     LATIN1 | JAPANESE, (2, 2, 9), 0, "glyf", {}),
+    ("gothic-en.ttf", {ENGLISH: "Tavik Gothic"}, REGULAR, JAPANESE, (2, 11, 3), 0, "glyf", {}),
+    # 16 double-byte characters: 32 bytes in code page 932, cut to 30 (15 characters).
+    ("long.ttf", {ENGLISH: "Tavik Long", JAPANESE_LANG: "長い名前の日本語書体見本明朝体太字"},
+     REGULAR, LATIN1 | JAPANESE, (2, 2, 3), 0, "glyf", {}),
+    # One byte and 15 double-byte characters: 31 bytes exactly; its "@" twin keeps 14.
+    ("exact.ttf", {ENGLISH: "Tavik Exact", JAPANESE_LANG: "A長い名前の日本語書体見本明朝体"},
+     REGULAR, JAPANESE, (2, 2, 3), 0, "glyf", {}),
+    ("other-language.ttf", {0x0407: "Tavik Deutsch", 0x040C: "Tavik Francais"}, REGULAR, LATIN1,
+     (2, 11, 3), 0, "glyf", {}),
+    # A character that code page 932 lacks.
+    ("unmappable.ttf", {ENGLISH: "Tavik \u0108"}, REGULAR, LATIN1, (2, 11, 3), 0, "glyf", {}),
+]
+
+# Two faces in one collection.
+COLLECTION = [
+    ({ENGLISH: "Tavik Collection One"}, LATIN1, (2, 2, 3)),
+    ({ENGLISH: "Tavik Collection Two"}, LATIN1 | JAPANESE, (2, 11, 3)),
+]
+
+BDF = """STARTFONT 2.1
+FONT -tavik-Tavik Bitmap-medium-r-normal--8-80-75-75-c-80-iso10646-1
+SIZE 8 75 75
+FONTBOUNDINGBOX 8 8 0 0
+STARTPROPERTIES 4
+FAMILY_NAME "Tavik Bitmap"
+FONT_ASCENT 8
+FONT_DESCENT 0
+CHARSET_REGISTRY "ISO10646"
+ENDPROPERTIES
+CHARS 1
+STARTCHAR A
+ENCODING 65
+SWIDTH 500 0
+DWIDTH 8 0
+BBX 8 8 0 0
+BITMAP
+18
+24
+42
+42
+7E
+42
+42
+00
+ENDCHAR
+ENDFONT
+"""
+
+
+def square(pen):
+    pen.moveTo((100, 0))
+    pen.lineTo((100, 700))
+    pen.lineTo((400, 700))
+    pen.lineTo((400, 0))
+    pen.closePath()
+
+
+def build(names, style, code_pages, panose_values, fixed, outlines, extra):
+    first = extra.get("first-char", 0x41)
+    glyphs = [".notdef", "A"]
+    fb = FontBuilder(1000, isTTF=outlines == "glyf")
+    fb.setupGlyphOrder(glyphs)
+    fb.setupCharacterMap({first: "A"})
+    if extra.get("symbol-cmap"):
+        table = CmapSubtable.newSubtable(4)
+        table.platformID, table.platEncID, table.language = 3, 0, 0
+        table.cmap = {0xF041: "A"}
+        fb.font["cmap"].tables = [table]
+    if outlines == "glyf":
+        pen = TTGlyphPen(None)
+        square(pen)
+        glyph = pen.glyph()
+        fb.setupGlyf({name: glyph for name in glyphs})
+    else:
+        charstrings = {}
+        for name in glyphs:
+            pen = T2CharStringPen(500, None)
+            square(pen)
+            charstrings[name] = pen.getCharString()
+        fb.setupCFF("TavikCFF", {"FullName": "Tavik CFF"}, charstrings, {})
+    fb.setupHorizontalMetrics({name: (500, 100) for name in glyphs})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+
+    english = names.get(ENGLISH, next(iter(names.values())))
+    fb.setupNameTable({"familyName": english, "styleName": style,
+                       "fullName": english + " " + style,
+                       "psName": english.replace(" ", "") + "-" + style.replace(" ", "")},
+                      mac=False)
+    name_table = fb.font["name"]
+    name_table.names = [n for n in name_table.names if n.nameID != 1]
+    for language, text in names.items():
+        name_table.setName(text, 1, 3, 1, language)
+
+    bold, italic = "Bold" in style, "Italic" in style
+    fs_selection = (0x20 if bold else 0) | (0x01 if italic else 0) or 0x40
+    if not extra.get("no-os2"):
+        panose = Panose()
+        for field in ("bFamilyType", "bSerifStyle", "bWeight", "bProportion", "bContrast",
+                      "bStrokeVariation", "bArmStyle", "bLetterForm", "bMidline", "bXHeight"):
+            setattr(panose, field, 0)
+        panose.bFamilyType, panose.bSerifStyle, panose.bProportion = panose_values
+        fb.setupOS2(version=0 if extra.get("os2v0") else 3, panose=panose,
+                    ulCodePageRange1=code_pages, fsSelection=fs_selection,
+                    usWeightClass=700 if bold else 400, usFirstCharIndex=first,
+                    usLastCharIndex=first)
+    fb.setupPost(isFixedPitch=fixed)
+    fb.setupHead(macStyle=(1 if bold else 0) | (2 if italic else 0))
+    return fb.font
+
+
+def main():
+    out = sys.argv[1]
+    fonts = os.path.join(out, "fonts")
+    shutil.rmtree(fonts, ignore_errors=True)
+    shutil.rmtree(os.path.join(out, "cache"), ignore_errors=True)
+    os.makedirs(fonts)
+    for file, names, style, code_pages, panose, fixed, outlines, extra in FONTS:
+        build(names, style, code_pages, panose, fixed, outlines, extra).save(
+            os.path.join(fonts, file))
+
+    collection = TTCollection()
+    collection.fonts = [build(names, REGULAR, bits, panose, 0, "glyf", {})
+                        for names, bits, panose in COLLECTION]
+    collection.save(os.path.join(fonts, "collection.ttc"))
+
+    # The same file reached through a link, and the same face in a second file.
+    os.symlink("roman.ttf", os.path.join(fonts, "roman-link.ttf"))
+    shutil.copyfile(os.path.join(fonts, "mono.ttf"), os.path.join(fonts, "mono-copy.ttf"))
+
+    # Faces that never answer as TrueType: a bitmap font, and an sfnt without outlines.
+    with open(os.path.join(fonts, "bitmap.bdf"), "w", encoding="ascii") as f:
+        f.write(BDF)
+    outline_less = build({ENGLISH: "Tavik No Outlines"}, REGULAR, LATIN1, (2, 11, 3), 0, "glyf",
+                         {})
+    del outline_less["glyf"]
+    del outline_less["loca"]
+    outline_less.save(os.path.join(fonts, "no-outlines.ttf"))
+
+    # The configurations: the test fonts, a folder without fonts, a folder that is missing.
+    empty = os.path.join(out, "empty")
+    os.makedirs(empty, exist_ok=True)
+    for conf, folder in (("fonts.conf", fonts), ("empty.conf", empty),
+                         ("missing.conf", os.path.join(out, "missing"))):
+        with open(os.path.join(out, conf), "w", encoding="utf-8") as f:
+            f.write('<?xml version="1.0"?>\n'
+                    '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                    "<fontconfig>\n  <dir>%s</dir>\n  <cachedir>%s</cachedir>\n</fontconfig>\n"
+                    % (os.path.abspath(folder), os.path.abspath(os.path.join(out, "cache"))))
+
+
+if __name__ == "__main__":
+    main()
