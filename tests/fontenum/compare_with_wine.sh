@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Compares the native font enumeration with what GDI answers under Wine for the same
+# installed fonts, and the catalogue that each side writes from the same answers.
+#
+# usage: compare_with_wine.sh NATIVE_BUILD WINDOWS_BUILD SOURCE_DIR WORK_DIR
+# Runs inside scripts/with-wine.sh (WINEPREFIX set). Exits 77 (skipped) when the native
+# build is missing.
+#
+# The differences that are known and explained (README, "Fonts on Linux") are taken out
+# before the comparison, each by its own rule below; anything else fails.
+set -euo pipefail
+native=$1 windows=$2 source=$3 work=$4
+mkdir -p "$work"
+cd "$work"
+
+native_dump=$native/tests/fontenum/tavik-font-dump
+native_replay=$native/tests/fontenum/tavik-catalog-replay
+native_catalog=$native/cli/tavik-catalog
+for tool in "$native_dump" "$native_replay" "$native_catalog"; do
+  if [ ! -x "$tool" ]; then
+    echo "skipped: no native build at $native (build the linux preset first): $tool" >&2
+    exit 77
+  fi
+done
+wine_run() { bash "$source/scripts/wine-run.sh" "$@"; }
+
+"$native_dump" 0 2 77 128 >native.txt
+wine_run "$windows/tests/fontenum/tavik-font-dump.exe" 0 2 77 128 | tr -d '\r' >wine.txt
+if [ ! -s wine.txt ]; then
+  echo "FAIL: GDI under Wine answered no face at all" >&2
+  exit 1
+fi
+if [ ! -s native.txt ]; then
+  echo "FAIL: the native enumeration answered no face at all" >&2
+  exit 1
+fi
+
+# Every request answers its horizontal names before its "@" names, on both sides.
+check_vertical_last() {
+  awk '{ v = ($4 ~ /^@/); if ($1 == set && seen && !v) { print FILENAME ": " $0; bad = 1 }
+         if ($1 != set) { set = $1; seen = 0 } if (v) seen = 1 }
+       END { exit bad }' "$1" || { echo "FAIL: a horizontal name after an \"@\" name" >&2; exit 1; }
+}
+check_vertical_last native.txt
+check_vertical_last wine.txt
+
+# Known difference 1: Wine answers nothing for the Macintosh set (77); the native side
+# answers the faces with code page bit 29, as Windows does.
+if grep -q '^77 ' wine.txt; then
+  echo "FAIL: Wine now answers set 77: compare it and drop this rule" >&2
+  exit 1
+fi
+# Known difference 2: Wine's order within a request is the order in which it loaded the
+# files; the native order is by face name. Compared as sorted sets per request.
+normalize() { grep -v '^77 ' "$1" | LC_ALL=C sort; }
+if ! diff -u <(normalize wine.txt) <(normalize native.txt) >answers.diff; then
+  echo "FAIL: the answers differ (- Wine, + native):" >&2
+  cat answers.diff >&2
+  exit 1
+fi
+echo "answers: $(grep -vc '^77 ' native.txt) equal for sets 0, 2 and 128;" \
+  "$(grep -c '^77 ' native.txt || true) native answers for set 77"
+
+# The catalogue: each side's real enumeration against the other side's writer fed the same
+# answers, for a plain job and a Japanese job with the vertical faces.
+jobs=("" "-j -v --sample=見本")
+for i in "${!jobs[@]}"; do
+  read -r -a args <<<"${jobs[$i]}"
+  "$native_catalog" "${args[@]}" -o "native-$i.rtf" >/dev/null
+  TAVIK_FONT_ANSWERS="Z:$work/native.txt" \
+    wine_run "$windows/tests/fontenum/tavik-catalog-replay.exe" "${args[@]}" -o "Z:$work/wine-replay-$i.rtf" >/dev/null
+  cmp "native-$i.rtf" "wine-replay-$i.rtf"
+
+  wine_run "$windows/cli/tavik-catalog.exe" "${args[@]}" -o "Z:$work/wine-$i.rtf" >/dev/null
+  TAVIK_FONT_ANSWERS="$work/wine.txt" "$native_replay" "${args[@]}" -o "native-replay-$i.rtf" >/dev/null
+  cmp "wine-$i.rtf" "native-replay-$i.rtf"
+done
+echo "catalogues: the same bytes on both sides for ${#jobs[@]} jobs"
