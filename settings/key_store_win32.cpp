@@ -12,26 +12,25 @@ HKEY AsHandle(StoreKey key) {
     return reinterpret_cast<HKEY>(key);
 }
 
-int Opened(LONG status, HKEY handle, StoreKey* key) {
-    if (status != ERROR_SUCCESS) {
+} // namespace
+
+int OpenStoreKey(const char* path, StoreKey* key) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, &handle) != ERROR_SUCCESS) {
         return 0;
     }
     *key = reinterpret_cast<StoreKey>(handle);
     return 1;
 }
 
-} // namespace
-
-int OpenStoreKey(const char* path, StoreKey* key) {
-    HKEY handle = nullptr;
-    return Opened(RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_ALL_ACCESS, &handle), handle, key);
-}
-
 int CreateStoreKey(const char* path, StoreKey* key) {
     HKEY handle = nullptr;
-    return Opened(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_ALL_ACCESS, nullptr, &handle, nullptr),
-                  handle, key);
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &handle, nullptr) != ERROR_SUCCESS) {
+        return 0;
+    }
+    *key = reinterpret_cast<StoreKey>(handle);
+    return 1;
 }
 
 int ReadStoreNumber(StoreKey key, const char* name, uint32_t* value) {

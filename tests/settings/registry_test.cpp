@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 void ResetStore() {
     // Every test starts from no maker's key at all, whatever ran before it.
@@ -18,8 +19,23 @@ void PutRawValue(const char* name, RawType type, const void* bytes, uint32_t siz
     ASSERT_EQ(
         RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Brelmwick\\Tavik", 0, KEY_ALL_ACCESS, &key),
         ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(bytes), size),
-              ERROR_SUCCESS);
+    if (type == RawString) {
+        // The ANSI call would add the missing terminator; the wide one stores exactly the
+        // characters given, so a string can be stored without one, as another writer may.
+        wchar_t wide[1024];
+        const int length = size == 0
+                               ? 0
+                               : MultiByteToWideChar(CP_ACP, 0, static_cast<const char*>(bytes),
+                                                     static_cast<int>(size), wide, 1024);
+        ASSERT_TRUE(size == 0 || length > 0);
+        EXPECT_EQ(RegSetValueExW(key, std::wstring(name, name + std::strlen(name)).c_str(), 0,
+                                 REG_SZ, reinterpret_cast<const BYTE*>(wide),
+                                 static_cast<DWORD>(length * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+    } else {
+        EXPECT_EQ(RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(bytes), size),
+                  ERROR_SUCCESS);
+    }
     RegCloseKey(key);
 }
 
