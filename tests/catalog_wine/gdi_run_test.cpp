@@ -1,0 +1,376 @@
+// Whole catalogue runs through the real GDI enumeration, the real double-byte stepping and
+// the real C runtime file, under Wine with the Japanese code page and the installed fonts.
+// The expected document is built here from GDI's own answers and the catalogue's format.
+
+#include "catalog/document.h"
+#include "catalog/font_job.h"
+#include "catalog/run_catalog.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Code page 932 face names of the IPA fonts that the setup installs.
+const char IpaGothic[] = "IPA\x83\x53\x83\x56\x83\x62\x83\x4E";    // IPAゴシック
+const char IpaMincho[] = "IPA\x96\xBE\x92\xA9";                    // IPA明朝
+const char IpaPGothic[] = "IPA P\x83\x53\x83\x56\x83\x62\x83\x4E"; // IPA Pゴシック
+const char IpaPMincho[] = "IPA P\x96\xBE\x92\xA9";                 // IPA P明朝
+const char AsciiSampleEscaped[] = " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ["
+                                  "\\\\]^_`abcdefghijklmnopqrstuvwxyz\\{|\\}~";
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// One face as GDI reports it to a request for one character set.
+struct Face {
+    std::string Name;
+    unsigned Family;
+    unsigned CharSet;
+};
+
+int CALLBACK CollectTrueType(const LOGFONTA* font, const TEXTMETRICA*, DWORD fontType,
+                             LPARAM faces) {
+    if (fontType == TRUETYPE_FONTTYPE) {
+        reinterpret_cast<std::vector<Face>*>(faces)->push_back(
+            {font->lfFaceName, font->lfPitchAndFamily & 0xF0u, font->lfCharSet});
+    }
+    return 1;
+}
+
+// The faces a job must list: the TrueType answers of the requests in their order.
+std::vector<Face> ExpectedFaces(const FontJob& job) {
+    std::vector<BYTE> sets = {ANSI_CHARSET, SYMBOL_CHARSET, MAC_CHARSET};
+    if (job.Dbcs == 1) {
+        sets.push_back(SHIFTJIS_CHARSET);
+    }
+    std::vector<Face> all;
+    HDC screen = GetDC(nullptr);
+    for (BYTE set : sets) {
+        LOGFONTA wanted = {};
+        wanted.lfCharSet = set;
+        EnumFontFamiliesExA(screen, &wanted, CollectTrueType, reinterpret_cast<LPARAM>(&all), 0);
+    }
+    ReleaseDC(nullptr, screen);
+    std::vector<Face> kept;
+    for (const Face& face : all) {
+        if (!(job.Dbcs == 1 && job.Vertical == 0 && face.Name[0] == '@')) {
+            kept.push_back(face);
+        }
+    }
+    return kept;
+}
+
+// Code page 932: the lead bytes of a double-byte character.
+bool IsCp932Lead(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+std::string EscapeSingle(char c) {
+    return (c == '\\' || c == '{' || c == '}') ? std::string("\\") + c : std::string(1, c);
+}
+
+std::string Hex(unsigned char c) {
+    char out[5];
+    std::snprintf(out, sizeof out, "\\'%02X", c);
+    return out;
+}
+
+// RTF text: special single bytes escaped, double-byte characters raw or as hex escapes.
+std::string Escape(const std::string& text, bool hexDoubleBytes) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (IsCp932Lead(c) && i + 1 < text.size()) {
+            const unsigned char trail = static_cast<unsigned char>(text[++i]);
+            out += hexDoubleBytes ? Hex(c) + Hex(trail) : std::string{char(c), char(trail)};
+        } else {
+            out += EscapeSingle(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
+std::string Number(long long n) {
+    return std::to_string(n);
+}
+
+// The whole catalogue of a job over the given faces.
+std::string ExpectedDocument(const FontJob& job, const std::vector<Face>& faces) {
+    const std::string nl = "\r\n";
+    std::string doc = "{\\rtf1\\ansi" + nl + "{\\fonttbl" + nl;
+    long long latin = -1, japanese = -1;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const Face& f = faces[i];
+        doc += "{\\f" + Number(i) + FamilyKeyword(static_cast<uint8_t>(f.Family)) + "\\fcharset" +
+               Number(f.CharSet) + " " + Escape(f.Name, false) + ";}" + nl;
+        if (latin < 0 && f.Family == 0x10 && f.CharSet == 0) {
+            latin = i;
+        }
+        if (japanese < 0 && f.CharSet == 128) {
+            japanese = i;
+        }
+    }
+    doc += "}" + nl + nl;
+    const std::string japaneseSample = SampleText(true);
+    // Run 1 of the Japanese sample (26 bytes) is single-byte; every later byte is half of a
+    // double-byte character.
+    std::string japaneseSampleEscaped = japaneseSample.substr(0, 26);
+    for (size_t i = 26; i < japaneseSample.size(); ++i) {
+        japaneseSampleEscaped += Hex(static_cast<unsigned char>(japaneseSample[i]));
+    }
+    for (size_t j = 0; j < faces.size(); ++j) {
+        const bool isJapanese = job.Dbcs == 1 && faces[j].CharSet == 128;
+        doc += "{\\fs" + Number(2ll * job.NameFontSize) + "\\f" +
+               Number(isJapanese ? japanese : (latin < 0 ? 0 : latin)) +
+               Escape(faces[j].Name, isJapanese) + "\\par}" + nl;
+        doc += "{\\fs" + Number(2ll * job.SampleFontSize) + "\\f" + Number(j) + AsciiSampleEscaped;
+        if (isJapanese) {
+            doc += "\\par" + japaneseSampleEscaped;
+            if (job.AdditionalSample[0] != '\0') {
+                doc += "\\par " + Escape(job.AdditionalSample, true);
+            }
+        }
+        doc += "\\par\\par}" + nl;
+    }
+    return doc + nl + nl + "}" + nl;
+}
+
+std::vector<std::string> SplitLines(const std::string& doc) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = doc.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(doc.substr(start, end - start));
+    }
+    lines.push_back(doc.substr(start));
+    return lines;
+}
+
+// Names the first line that differs, so that a fault shows as one readable line.
+void ExpectSameDocument(const std::string& expected, const std::string& actual) {
+    if (expected == actual) {
+        return;
+    }
+    const std::vector<std::string> want = SplitLines(expected), got = SplitLines(actual);
+    for (size_t i = 0; i < want.size() || i < got.size(); ++i) {
+        const std::string w = i < want.size() ? want[i] : "<no line>";
+        const std::string g = i < got.size() ? got[i] : "<no line>";
+        if (w != g) {
+            ADD_FAILURE() << "line " << i + 1 << " differs\n  expected: " << w.substr(0, 300)
+                          << "\n  actual:   " << g.substr(0, 300);
+            return;
+        }
+    }
+    ADD_FAILURE() << "the documents differ only in their line ends";
+}
+
+// Every LF has its CR and every CR its LF.
+bool LineEndsAreCrLf(const std::string& doc) {
+    for (size_t i = 0; i < doc.size(); ++i) {
+        const bool cr = doc[i] == '\r', lf = doc[i] == '\n';
+        if ((lf && (i == 0 || doc[i - 1] != '\r')) ||
+            (cr && (i + 1 == doc.size() || doc[i + 1] != '\n'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HasTableEntry(const std::string& doc, unsigned charSet, const char* name) {
+    return doc.find("\\fcharset" + Number(charSet) + " " + name + ";}\r\n") != std::string::npos;
+}
+
+class GdiRunTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(GetACP(), 932u)
+            << "Wine answers code page " << GetACP() << ", not 932: run the test under "
+            << "LANG=ja_JP.UTF-8 with that locale generated (scripts/with-wine.sh does it)";
+        home = fs::current_path();
+        folder = fs::absolute(fs::path("gdi_run_test") /
+                              testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        fs::current_path(home, ignored);
+        fs::remove_all(folder, ignored);
+    }
+
+    FontJob Job(int dbcs, int vertical, const char* sample, const std::string& path) {
+        std::snprintf(additionalSample, sizeof additionalSample, "%s", sample);
+        std::snprintf(saveFile, sizeof saveFile, "%s", path.c_str());
+        return {dbcs,       vertical,         nameSize,
+                sampleSize, additionalSample, sizeof additionalSample,
+                saveFile,   sizeof saveFile};
+    }
+
+    fs::path home, folder;
+    uint32_t nameSize = 11, sampleSize = 18;
+    char additionalSample[AdditionalSampleBufferSize] = {};
+    char saveFile[SaveFileBufferSize] = {};
+};
+
+struct JobCase {
+    const char* Name;
+    int Dbcs;
+    int Vertical;
+    uint32_t NameSize, SampleSize;
+    const char* AdditionalSample;
+};
+
+TEST_F(GdiRunTest, WritesEveryTrueTypeFaceOfTheRequestedSetsInGdiOrder) {
+    const JobCase cases[] = {
+        {"defaults", 0, 0, 11, 18, ""},
+        {"Vertical without Dbcs", 0, 1, 11, 18, ""},
+        {"Dbcs 2 is off", 2, 1, 12, 20, "ABC"},
+        // ｱ, ソ and 表 (trail bytes 0x5C), braces and a backslash.
+        {"Japanese", 1, 0, 11, 18, "\xB1\x83\x5C\x95\x5C{a}\\"},
+        {"Japanese with vertical faces", 1, 1, 9, 36, ""},
+    };
+    for (const JobCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        nameSize = c.NameSize;
+        sampleSize = c.SampleSize;
+        const fs::path path = folder / "catalogue.rtf";
+        const FontJob job = Job(c.Dbcs, c.Vertical, c.AdditionalSample, path.string());
+        const std::vector<Face> faces = ExpectedFaces(job);
+
+        int written = -1;
+        ASSERT_EQ(RunCatalog(job, &written), RunOk);
+        const std::string doc = ReadFile(path);
+        EXPECT_EQ(written, static_cast<int>(faces.size()));
+        EXPECT_TRUE(LineEndsAreCrLf(doc));
+        ExpectSameDocument(ExpectedDocument(job, faces), doc);
+
+        // What the expected document must hold, so that it is never vacuous.
+        size_t japaneseFaces = 0, verticalFaces = 0;
+        for (const Face& f : faces) {
+            japaneseFaces += f.CharSet == 128;
+            verticalFaces += f.Name[0] == '@';
+        }
+        if (c.Dbcs == 1) {
+            ASSERT_GE(japaneseFaces, 4u) << "no IPA faces: install fonts-ipafont-gothic and "
+                                            "fonts-ipafont-mincho (scripts/setup.sh)";
+            for (const char* name : {IpaGothic, IpaMincho, IpaPGothic, IpaPMincho}) {
+                EXPECT_TRUE(HasTableEntry(doc, 128, name)) << name;
+                EXPECT_EQ(HasTableEntry(doc, 128, ("@" + std::string(name)).c_str()),
+                          c.Vertical == 1)
+                    << "@" << name;
+            }
+        } else {
+            EXPECT_EQ(japaneseFaces, 0u);
+            EXPECT_EQ(doc.find("\\fcharset128 "), std::string::npos);
+            EXPECT_EQ(doc.find("\\'"), std::string::npos);
+        }
+        if (c.Dbcs == 1 && c.Vertical == 0) {
+            EXPECT_EQ(verticalFaces, 0u);
+            EXPECT_EQ(doc.find(" @"), std::string::npos);
+        }
+    }
+}
+
+// The lines of one Japanese face, written out by hand: the name as hex escapes in the first
+// Shift-JIS face, then the three samples in the face itself.
+TEST_F(GdiRunTest, JapaneseFaceNameLinesAreHexEscapesInTheJapaneseDefaultFace) {
+    const FontJob job = Job(1, 0, "\x83\x5C{a}", (folder / "j.rtf").string());
+    ASSERT_EQ(RunCatalog(job), RunOk);
+    const std::string doc = ReadFile(folder / "j.rtf");
+
+    const std::vector<Face> faces = ExpectedFaces(job);
+    long long first = -1, mincho = -1;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        if (faces[i].CharSet == 128 && first < 0) {
+            first = i;
+        }
+        if (faces[i].CharSet == 128 && faces[i].Name == IpaMincho) {
+            mincho = i;
+        }
+    }
+    ASSERT_GE(mincho, 0) << "IPA Mincho is not installed";
+
+    const std::string nameLine =
+        "\r\n{\\fs22\\f" + Number(first) + "IPA\\'96\\'BE\\'92\\'A9\\par}\r\n";
+    EXPECT_NE(doc.find(nameLine), std::string::npos) << nameLine;
+    const std::string sampleStart =
+        nameLine + "{\\fs36\\f" + Number(mincho) + AsciiSampleEscaped +
+        "\\par \xB1\xB2\xB3\xB4\xB5\xB6\xDE\xB7\xDE\xB8\xDE\xB9\xDE"
+        "\xBA\xDE\xCA\xDF\xCB\xDF\xCC\xDF\xCD\xDF\xCE\xDF\\'81\\'40\\'81\\'41";
+    const size_t at = doc.find(sampleStart);
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = doc.find("\r\n", at + nameLine.size());
+    const std::string sampleLine = doc.substr(at + nameLine.size(), end - at - nameLine.size());
+    EXPECT_NE(sampleLine.find("\\'81\\'7E\\'81\\'7F\\'81\\'80"), std::string::npos);
+    const std::string tail = "\\'EA\\'A4\\par \\'83\\'5C\\{a\\}\\par\\par}";
+    ASSERT_GE(sampleLine.size(), tail.size());
+    EXPECT_EQ(sampleLine.substr(sampleLine.size() - tail.size()), tail);
+}
+
+TEST_F(GdiRunTest, RelativePathLandsInTheCurrentFolderAndReplacesAnOldFile) {
+    const FontJob reference = Job(1, 1, "ABC", (folder / "reference.rtf").string());
+    ASSERT_EQ(RunCatalog(reference), RunOk);
+    const std::string expected = ReadFile(folder / "reference.rtf");
+    ASSERT_GT(expected.size(), 1000u);
+
+    // ソ and 表 end in 0x5C, the path separator's byte.
+    const fs::path japaneseFolder = folder / L"\u30BD\u8868";
+    fs::create_directories(japaneseFolder);
+    fs::create_directories(folder / "sub");
+    struct {
+        const char* SaveFile;
+        fs::path WhereItLands;
+    } cases[] = {
+        {"tk.rtf", folder / "tk.rtf"},
+        {".\\sub\\tk.rtf", folder / "sub" / "tk.rtf"},
+        {"\x83\x5C\x95\x5C\\tk.rtf", japaneseFolder / "tk.rtf"},
+    };
+    fs::current_path(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.SaveFile);
+        WriteFile(c.WhereItLands, std::string(expected.size() * 2, 'x'));
+        ASSERT_EQ(RunCatalog(Job(1, 1, "ABC", c.SaveFile)), RunOk);
+        EXPECT_EQ(ReadFile(c.WhereItLands), expected);
+    }
+}
+
+TEST_F(GdiRunTest, PathThatCannotBeCreatedFailsAndCreatesNothing) {
+    const std::string missing = (folder / "missing").string();
+    const struct {
+        const char* Name;
+        std::string SaveFile;
+    } cases[] = {
+        {"missing folder", missing + "\\catalogue.rtf"},
+        {"folder as the path", folder.string()},
+        {"folder with a closing separator", folder.string() + "\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int written = -1;
+        EXPECT_EQ(RunCatalog(Job(1, 1, "", c.SaveFile), &written), RunCannotCreateFile);
+        EXPECT_EQ(written, 0);
+        EXPECT_FALSE(fs::exists(missing));
+        EXPECT_TRUE(fs::is_directory(folder));
+        EXPECT_TRUE(fs::is_empty(folder));
+    }
+}
+
+} // namespace
