@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -37,7 +38,9 @@ enum {
 };
 
 const char FileSuffix[] = ".conf";
-const char TemporarySuffix[] = ".tmp";
+// The temporary file is "<file>.tmp-<process id>": two programs saving at once never write
+// into the same temporary file.
+const char TemporaryInfix[] = ".tmp-";
 const char FileHeader[] = "# Tavik: the options of the last successful run.\n";
 const char DamagedLinePrefix[] = "# unreadable line, kept as found: ";
 
@@ -243,14 +246,14 @@ int WriteAll(int fd, const char* data, size_t size) {
 }
 
 void TemporaryPath(const OpenKey& key, char* out, size_t capacity) {
-    std::snprintf(out, capacity, "%s%s", key.File, TemporarySuffix);
+    std::snprintf(out, capacity, "%s%s%ld", key.File, TemporaryInfix, static_cast<long>(getpid()));
 }
 
 // Replaces the key's file by text: the old file stays whole until the rename.
 int ReplaceFile(const OpenKey& key, const char* text, size_t size) {
-    char temporary[PathCapacity + sizeof TemporarySuffix];
+    char temporary[PathCapacity + 32];
     TemporaryPath(key, temporary, sizeof temporary);
-    unlink(temporary); // left behind by a crash, or absent
+    unlink(temporary); // left behind by a crashed process of the same id, or absent
     const int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         return 0;
@@ -263,6 +266,27 @@ int ReplaceFile(const OpenKey& key, const char* text, size_t size) {
     }
     SyncFolder(key.Folder);
     return 1;
+}
+
+// Removes the temporary files of the key name that crashed saves left behind. A save still
+// in progress in another program then fails its rename and reports it: nothing is mixed.
+void RemoveTemporaryFiles(const char* folder, const char* name) {
+    char prefix[256];
+    if (std::snprintf(prefix, sizeof prefix, "%s%s%s", name, FileSuffix, TemporaryInfix) >=
+        static_cast<int>(sizeof prefix)) {
+        return;
+    }
+    DIR* entries = opendir(folder);
+    if (entries == nullptr) {
+        return;
+    }
+    const size_t prefixLength = std::strlen(prefix);
+    while (const dirent* entry = readdir(entries)) {
+        if (std::strncmp(entry->d_name, prefix, prefixLength) == 0) {
+            unlinkat(dirfd(entries), entry->d_name, 0);
+        }
+    }
+    closedir(entries);
 }
 
 // ---- lines ----
@@ -784,18 +808,13 @@ int DeleteStoreSubkey(StoreKey key, const char* name) {
         !IsValidKeyName(name, std::strlen(name))) {
         return 0;
     }
-    char file[PathCapacity + 64];
-    char temporary[PathCapacity + 64];
+    char file[PathCapacity];
     if (std::snprintf(file, sizeof file, "%s/%s%s", open->Folder, name, FileSuffix) >=
-            static_cast<int>(sizeof file) - 8 ||
-        std::snprintf(temporary, sizeof temporary, "%s%s", file, TemporarySuffix) >=
-            static_cast<int>(sizeof temporary)) {
+            static_cast<int>(sizeof file) ||
+        unlink(file) != 0) {
         return 0;
     }
-    if (unlink(file) != 0) {
-        return 0;
-    }
-    unlink(temporary);
+    RemoveTemporaryFiles(open->Folder, name);
     SyncFolder(open->Folder);
     return 1;
 }

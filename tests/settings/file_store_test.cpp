@@ -35,8 +35,20 @@ fs::path KeyFile() {
     return ConfigFolder() / "Brelmwick" / "Tavik.conf";
 }
 
-fs::path TemporaryFile() {
-    return ConfigFolder() / "Brelmwick" / "Tavik.conf.tmp";
+// A temporary file as a crashed save of another process leaves it.
+fs::path LeftoverFile() {
+    return ConfigFolder() / "Brelmwick" / "Tavik.conf.tmp-99999999";
+}
+
+// What the maker's folder holds besides the key's file.
+std::string OtherFiles() {
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(KeyFile().parent_path())) {
+        if (entry.path() != KeyFile()) {
+            names += entry.path().filename().string() + " ";
+        }
+    }
+    return names;
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
@@ -103,7 +115,7 @@ TEST_F(FileStore, SaveWritesReadableUtf8TextForTheUserAlone) {
     struct stat info;
     ASSERT_EQ(stat(KeyFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_FALSE(fs::exists(TemporaryFile()));
+    EXPECT_EQ(OtherFiles(), "");
 }
 
 TEST_F(FileStore, AHandWrittenFileLoads) {
@@ -283,31 +295,31 @@ TEST_F(FileStore, ACrashOrAFullDiskWhileSavingLeavesTheOldFile) {
     EXPECT_EQ(WTERMSIG(crashed), SIGXFSZ);
     EXPECT_EQ(ReadFile(KeyFile()), before);
     EXPECT_EQ(Load(1), Stored);
+    const std::string leftover = OtherFiles();
+    EXPECT_NE(leftover, "") << "the crash left its temporary file";
 
     const int failed = SaveInChildWithFullDisk(false);
     ASSERT_TRUE(WIFEXITED(failed));
     EXPECT_EQ(WEXITSTATUS(failed), 10) << "the save reports its failure";
     EXPECT_EQ(ReadFile(KeyFile()), before);
-    EXPECT_FALSE(fs::exists(TemporaryFile())) << "a failed save cleans up after itself";
+    EXPECT_EQ(OtherFiles(), leftover) << "a failed save removes its own temporary file";
     EXPECT_EQ(Load(1), Stored);
 }
 
-TEST_F(FileStore, ATemporaryFileLeftByACrashIsIgnoredAndCleanedUp) {
+TEST_F(FileStore, ATemporaryFileLeftByACrashIsIgnoredAndClearedAway) {
     WriteFile(KeyFile(), StoredText);
-    WriteFile(TemporaryFile(), "NameFontSize = number 99\n");
+    WriteFile(LeftoverFile(), "NameFontSize = number 99\n");
     EXPECT_EQ(Load(1), Stored);
 
     TestJob job;
     FillJob(job, {15, 25, "next.rtf", 0, 0, ""});
     ASSERT_EQ(SaveSettings(job.Job), 1);
     EXPECT_EQ(Load(1), (JobOptions{15, 25, "next.rtf", 0, 0, ""}));
-    EXPECT_FALSE(fs::exists(TemporaryFile()));
 
-    WriteFile(TemporaryFile(), "NameFontSize = number 99\n");
+    WriteFile(KeyFile().parent_path() / "Other.conf", "kept\n");
     ASSERT_EQ(ClearSettings(), 1);
     EXPECT_FALSE(fs::exists(KeyFile()));
-    EXPECT_FALSE(fs::exists(TemporaryFile()));
-    EXPECT_TRUE(fs::is_directory(KeyFile().parent_path())) << "the maker's folder stays";
+    EXPECT_EQ(OtherFiles(), "Other.conf ") << "the maker's folder stays with what else it holds";
 }
 
 TEST_F(FileStore, SomethingElseInPlaceOfTheFileIsNeitherReadNorReplaced) {
