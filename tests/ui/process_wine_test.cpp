@@ -1,0 +1,99 @@
+// Tavik.exe as its own process: one copy per desktop, and the exit code of Close.
+
+#include "wine_dialog_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PROCESS_INFORMATION Start(const std::string& arguments) {
+    const std::string exe = WindowsPath(TAVIK_EXE);
+    std::string commandLine = "\"" + exe + "\" " + arguments;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    EXPECT_TRUE(CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process))
+        << exe;
+    return process;
+}
+
+void Finish(PROCESS_INFORMATION& process) {
+    if (process.hProcess != nullptr) {
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(process.hProcess, 99);
+        }
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+        process = PROCESS_INFORMATION();
+    }
+}
+
+DWORD ExitCodeWithin(PROCESS_INFORMATION& process, DWORD milliseconds) {
+    if (WaitForSingleObject(process.hProcess, milliseconds) != WAIT_OBJECT_0) {
+        return 0xDEAD;
+    }
+    DWORD code = 0xDEAD;
+    GetExitCodeProcess(process.hProcess, &code);
+    return code;
+}
+
+HWND WaitForDialog(DWORD processId) {
+    for (int i = 0; i < 400; ++i) {
+        HWND found = FindWindowA("#32770", "Tavik");
+        DWORD owner = 0;
+        if (found != nullptr && GetWindowThreadProcessId(found, &owner) && owner == processId &&
+            IsWindowVisible(found)) {
+            return found;
+        }
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+BOOL CALLBACK CountTavikDialogs(HWND window, LPARAM count) {
+    char className[32] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (lstrcmpA(className, "#32770") == 0 && WindowTextA(window) == "Tavik") {
+        ++*reinterpret_cast<int*>(count);
+    }
+    return TRUE;
+}
+
+TEST(ProcessWineTest, SecondStartBringsTheFirstForwardAndCloseEndsWithZero) {
+    ASSERT_EQ(FindWindowA("#32770", "Tavik"), nullptr) << "a Tavik dialog is already open";
+    DeleteStore();
+
+    // The command line is ignored: arguments change nothing.
+    PROCESS_INFORMATION first = Start("ignored.rtf --anything");
+    HWND dialog = WaitForDialog(first.dwProcessId);
+    ASSERT_NE(dialog, nullptr) << "no dialog from Tavik.exe; no display?";
+    EXPECT_EQ(ItemText(dialog, 1010 /* IDC_SAVEFILE */), "tk.rtf");
+
+    // Something else is in front when the second copy starts.
+    HWND other = CreateWindowExA(0, "Static", "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    SetForegroundWindow(other);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessageA(&message);
+    }
+    ASSERT_EQ(GetForegroundWindow(), other);
+
+    PROCESS_INFORMATION second = Start("");
+    EXPECT_EQ(ExitCodeWithin(second, 20000), 0u);
+    Finish(second);
+    EXPECT_EQ(GetForegroundWindow(), dialog);
+    int dialogs = 0;
+    EnumWindows(CountTavikDialogs, reinterpret_cast<LPARAM>(&dialogs));
+    EXPECT_EQ(dialogs, 1);
+    DestroyWindow(other);
+
+    PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_EQ(ExitCodeWithin(first, 20000), 0u);
+    Finish(first);
+    EXPECT_FALSE(StoreExists()); // nothing is saved at exit
+}
+
+} // namespace
