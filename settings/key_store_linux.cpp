@@ -201,13 +201,15 @@ int ReadWholeFile(const char* path, char** text, size_t* size, int* missing) {
     }
     struct stat info;
     char* buffer = nullptr;
+    size_t room = 0;
     size_t used = 0;
     int complete = 0;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= LargestFile) {
-        buffer = static_cast<char*>(std::malloc(LargestFile + 1));
+        room = static_cast<size_t>(info.st_size) + 1; // one more: a file that grows is seen
+        buffer = static_cast<char*>(std::malloc(room));
     }
     while (buffer != nullptr) {
-        const ssize_t got = read(fd, buffer + used, LargestFile + 1 - used);
+        const ssize_t got = read(fd, buffer + used, room - used);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -216,8 +218,8 @@ int ReadWholeFile(const char* path, char** text, size_t* size, int* missing) {
             break;
         }
         used += static_cast<size_t>(got);
-        if (used > LargestFile) {
-            break; // grew past the limit while being read
+        if (used == room) {
+            break; // changed while being read: not trusted
         }
     }
     close(fd);
@@ -492,7 +494,7 @@ struct Bytes {
 };
 
 void Append(Bytes& bytes, const char* data, size_t size) {
-    if (bytes.Failed) {
+    if (bytes.Failed || size == 0) {
         return;
     }
     if (bytes.Size + size > bytes.Capacity) {

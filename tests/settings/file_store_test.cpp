@@ -218,6 +218,44 @@ TEST_F(FileStore, ADamagedFileLoadsWhatItCanAndStopsThere) {
     }
 }
 
+TEST_F(FileStore, AFileCutOrBrokenAtAnyByteLoadsAPrefixAndTakesTheNextSave) {
+    const JobOptions defaults = DefaultOptions();
+    const std::string broken[] = {std::string(1, '\0'), "\xff", "\"", "\\"};
+    for (size_t at = 0; at <= StoredText.size(); ++at) {
+        for (int variant = -1; variant < 4; ++variant) {
+            SCOPED_TRACE(std::to_string(at) + " " + std::to_string(variant));
+            if (variant >= 0 && at == StoredText.size()) { // nothing to break there
+                continue;
+            }
+            // -1 cuts the file at, the others put a wrong byte there.
+            const std::string text = variant < 0 ? StoredText.substr(0, at)
+                                                 : StoredText.substr(0, at) + broken[variant] +
+                                                       StoredText.substr(at + 1);
+            WriteFile(KeyFile(), text);
+            TestJob job;
+            PrepareDefaults(job);
+            const int result = LoadSettings(job.Job);
+            const JobOptions loaded = OptionsOf(job.Job);
+            if (variant < 0) {
+                EXPECT_EQ(result, at == StoredText.size() ? 1 : 0);
+            }
+            // Every option is either the stored one or still the default.
+            EXPECT_TRUE(loaded.NameFontSize == Stored.NameFontSize ||
+                        loaded.NameFontSize == defaults.NameFontSize);
+            EXPECT_TRUE(loaded.SaveFile == Stored.SaveFile || loaded.SaveFile == defaults.SaveFile);
+            EXPECT_TRUE(loaded.AdditionalSample == Stored.AdditionalSample ||
+                        loaded.AdditionalSample == defaults.AdditionalSample);
+
+            if (variant < 0) {
+                TestJob next;
+                FillJob(next, {31, 32, "next.rtf", 1, 0, "n"});
+                ASSERT_EQ(SaveSettings(next.Job), 1);
+                EXPECT_EQ(Load(1), (JobOptions{31, 32, "next.rtf", 1, 0, "n"}));
+            }
+        }
+    }
+}
+
 TEST_F(FileStore, SavingOverADamagedFileKeepsWhatItCouldNotRead) {
     WriteFile(KeyFile(), "# my note\n"
                          "NameFontSize = string \"x\"\n"
