@@ -5,6 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 export WINEPREFIX=${TAVIK_WINEPREFIX:-$(mktemp -d /tmp/tavik-wine.XXXXXX)}
+mkdir -p "$WINEPREFIX"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 
