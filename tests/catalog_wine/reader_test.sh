@@ -4,8 +4,8 @@
 # reads back.
 # usage: reader_test.sh TAVIK_CATALOG_EXE WINE_RUN_SCRIPT
 set -euo pipefail
-exe=$1
-wine_run=$2
+exe=$(realpath "$1")
+wine_run=$(realpath "$2")
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
