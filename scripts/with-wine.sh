@@ -31,7 +31,6 @@ fi
 # The server and Wine's own services stay up between test programs, so each start is quick.
 # They are started here, away from the command's output: a runner such as ctest waits for
 # every process that holds its pipe.
-mkdir -p "$WINEPREFIX" # wineserver needs the folder; wineboot fills it
 wineserver -p </dev/null >/dev/null 2>&1
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i </dev/null >/dev/null 2>&1
