@@ -12,6 +12,7 @@
 #include <imm.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -64,10 +65,26 @@ protected:
         SendMessageA(Item(id), EM_SETSEL, 0, -1);
         SendMessageA(Item(id), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
     }
+    // Typing delivers characters: single bytes as they are, Japanese ones as the input
+    // method commits them, one Unicode character each.
     void Type(int id, const std::string& text) {
-        for (unsigned char c : text) {
-            SendMessageA(Item(id), WM_CHAR, c, 1);
+        wchar_t wide[256] = {};
+        MultiByteToWideChar(932, 0, text.c_str(), -1, wide, 256);
+        for (const wchar_t* c = wide; *c != 0; ++c) {
+            SendMessageW(Item(id), WM_CHAR, *c, 1);
         }
+    }
+    BOOL IsOpen(int id) {
+        HIMC context = ImmGetContext(Item(id));
+        const BOOL open = context != nullptr && ImmGetOpenStatus(context);
+        ImmReleaseContext(Item(id), context);
+        return open;
+    }
+    void SetOpen(int id, BOOL open) {
+        HIMC context = ImmGetContext(Item(id));
+        ASSERT_NE(context, nullptr);
+        ImmSetOpenStatus(context, open);
+        ImmReleaseContext(Item(id), context);
     }
     void Pump() {
         MSG message;
@@ -99,103 +116,208 @@ protected:
     }
 };
 
-TEST_F(DialogWineTest, TemplateGivesEveryControlInTabOrder) {
-    Open();
-    struct Expected {
-        int Id;
-        const char* Class;
-        DWORD Style; // beyond WS_CHILD and WS_VISIBLE
-        RECT Place;  // dialog units: left, top, width, height
-        const wchar_t* Text;
-    } controls[] = {
-        {0xFFFF, "Static", SS_LEFT | WS_GROUP, {5, 5, 55, 15}, L"保存ファイル名(&F)"},
-        {IDC_SAVEFILE, "Edit", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, {65, 5, 124, 12}, L""},
-        {IDC_BROWSE, "Button", BS_PUSHBUTTON | WS_TABSTOP, {192, 5, 33, 15}, L"参照(&B)..."},
-        {0xFFFF, "Button", BS_GROUPBOX, {5, 25, 125, 90}, L"日本語フォント(&D)"},
-        {IDC_DBCS,
-         "Button",
-         BS_AUTOCHECKBOX | WS_TABSTOP,
-         {15, 40, 95, 15},
-         L"日本語フォントも出力(&J)"},
-        {IDC_VERTICAL,
-         "Button",
-         BS_AUTOCHECKBOX | WS_TABSTOP,
-         {15, 60, 100, 15},
-         L"縦書きフォントも対象とする(&V)"},
-        {IDC_ADDSAMPLE_LABEL,
-         "Static",
-         SS_LEFT | WS_GROUP,
-         {15, 80, 70, 10},
-         L"追加サンプル文字列(&A)"},
-        {IDC_ADDSAMPLE, "Edit", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, {15, 90, 105, 12}, L""},
-        {0xFFFF, "Button", BS_GROUPBOX, {135, 25, 90, 55}, L"フォントの大きさ(&O)"},
-        {0xFFFF, "Static", SS_LEFT | WS_GROUP, {145, 40, 40, 10}, L"フォント名(&N)"},
-        {IDC_NAMESIZE, "Edit", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, {190, 40, 20, 12}, nullptr},
-        {0xFFFF, "Static", SS_LEFT | WS_GROUP, {145, 55, 35, 10}, L"サンプル(&S)"},
-        {IDC_SAMPLESIZE,
-         "Edit",
-         ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP,
-         {190, 55, 20, 12},
-         nullptr},
-        {IDC_DEFAULTS, "Button", BS_PUSHBUTTON | WS_TABSTOP, {15, 120, 50, 15}, L"標準値(&T)"},
-        {IDC_CLEARSAVED,
-         "Button",
-         BS_PUSHBUTTON | WS_TABSTOP,
-         {70, 120, 55, 15},
-         L"保存値クリア(&L)"},
-        {IDOK, "Button", BS_DEFPUSHBUTTON | WS_TABSTOP, {175, 100, 50, 15}, L"実行(&G)"},
-        {IDCANCEL, "Button", BS_PUSHBUTTON | WS_TABSTOP, {175, 120, 50, 15}, L"閉じる(&C)"},
-        {0xFFFF, "Static", SS_BLACKRECT, {5, 140, 220, 1}, L""},
-        {0xFFFF, "Static", SS_LEFT | WS_GROUP, {140, 145, 60, 8}, L"Tavik\tVersion 1.0"},
-        {0xFFFF, "Static", SS_LEFT | WS_GROUP, {55, 155, 144, 8}, nullptr},
-        {0xFFFF, "Static", SS_ICON | SS_SUNKEN | WS_BORDER, {205, 145, 20, 20}, nullptr},
+// One control of the template as the resource holds it.
+struct TemplateItem {
+    DWORD Style;
+    short X, Y, Width, Height;
+    WORD Id;
+    std::wstring ClassName; // a standard class given by its atom reads as its name
+    WORD TextOrdinal;       // a resource number instead of a text, else 0
+    std::wstring Text;
+};
+struct DialogTemplate {
+    DWORD Style;
+    short Width, Height;
+    bool HasMenu, HasClass;
+    std::wstring Caption;
+    WORD PointSize;
+    std::wstring Font;
+    std::vector<TemplateItem> Items;
+};
+
+// Reads the classic dialog template: header, menu, class, caption, font, then the items,
+// each on a four-byte boundary.
+DialogTemplate ReadDialogTemplate(const BYTE* data) {
+    const BYTE* p = data;
+    auto word = [&p] {
+        WORD w;
+        memcpy(&w, p, 2);
+        p += 2;
+        return w;
     };
-    std::vector<HWND> children;
+    auto dword = [&] {
+        DWORD low = word();
+        return low | static_cast<DWORD>(word()) << 16;
+    };
+    auto text = [&] {
+        std::wstring s;
+        for (WORD c = word(); c != 0; c = word()) {
+            s += static_cast<wchar_t>(c);
+        }
+        return s;
+    };
+    // A name or a number: 0xFFFF then the number, or a text (empty when absent).
+    auto nameOrNumber = [&](WORD& number) {
+        number = 0;
+        WORD first;
+        memcpy(&first, p, 2);
+        if (first == 0xFFFF) {
+            p += 2;
+            number = word();
+            return std::wstring();
+        }
+        return text();
+    };
+    DialogTemplate t = {};
+    t.Style = dword();
+    dword(); // extended style
+    const WORD count = word();
+    word();
+    word();
+    t.Width = static_cast<short>(word());
+    t.Height = static_cast<short>(word());
+    WORD number = 0;
+    t.HasMenu = !nameOrNumber(number).empty() || number != 0;
+    t.HasClass = !nameOrNumber(number).empty() || number != 0;
+    t.Caption = text();
+    if (t.Style & DS_SETFONT) {
+        t.PointSize = word();
+        t.Font = text();
+    }
+    for (WORD i = 0; i < count; ++i) {
+        p = data + ((p - data + 3) & ~3);
+        TemplateItem item = {};
+        item.Style = dword();
+        dword();
+        item.X = static_cast<short>(word());
+        item.Y = static_cast<short>(word());
+        item.Width = static_cast<short>(word());
+        item.Height = static_cast<short>(word());
+        item.Id = word();
+        WORD atom = 0;
+        item.ClassName = nameOrNumber(atom);
+        const wchar_t* const standard[] = {L"Button", L"Edit", L"Static"};
+        if (atom >= 0x80 && atom <= 0x82) {
+            item.ClassName = standard[atom - 0x80];
+        }
+        item.Text = nameOrNumber(item.TextOrdinal);
+        p += word(); // creation data
+        t.Items.push_back(item);
+    }
+    return t;
+}
+
+TEST_F(DialogWineTest, TemplateGivesEveryControlInTabOrder) {
+    HRSRC found =
+        FindResourceExA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(5) /* RT_DIALOG */,
+                        MAKEINTRESOURCEA(IDD_MAIN), MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
+    ASSERT_NE(found, nullptr) << "dialog 107 in Japanese";
+    const DialogTemplate dialog =
+        ReadDialogTemplate(static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found))));
+    EXPECT_EQ(dialog.Style,
+              static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME |
+                                 DS_SETFONT | DS_CENTER | DS_SETFOREGROUND));
+    EXPECT_EQ(dialog.Width, 235);
+    EXPECT_EQ(dialog.Height, 175);
+    EXPECT_FALSE(dialog.HasMenu);
+    EXPECT_FALSE(dialog.HasClass);
+    EXPECT_EQ(dialog.Caption, L"Tavik");
+    EXPECT_EQ(dialog.PointSize, 9);
+    EXPECT_EQ(dialog.Font, L"ＭＳ Ｐゴシック");
+
+    const wchar_t *button = L"Button", *edit = L"Edit", *label = L"Static";
+    const DWORD shown = WS_CHILD | WS_VISIBLE;
+    const DWORD field = shown | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+    const struct {
+        WORD Id;
+        const wchar_t* Class;
+        DWORD Style;
+        short X, Y, Width, Height;
+        const wchar_t* Text; // null: checked below
+    } controls[] = {
+        {0xFFFF, label, shown | SS_LEFT | WS_GROUP, 5, 5, 55, 15, L"保存ファイル名(&F)"},
+        {IDC_SAVEFILE, edit, field, 65, 5, 124, 12, L""},
+        {IDC_BROWSE, button, shown | BS_PUSHBUTTON | WS_TABSTOP, 192, 5, 33, 15, L"参照(&B)..."},
+        {0xFFFF, button, shown | BS_GROUPBOX, 5, 25, 125, 90, L"日本語フォント(&D)"},
+        {IDC_DBCS, button, shown | BS_AUTOCHECKBOX | WS_TABSTOP, 15, 40, 95, 15,
+         L"日本語フォントも出力(&J)"},
+        {IDC_VERTICAL, button, shown | BS_AUTOCHECKBOX | WS_TABSTOP, 15, 60, 100, 15,
+         L"縦書きフォントも対象とする(&V)"},
+        {IDC_ADDSAMPLE_LABEL, label, shown | SS_LEFT | WS_GROUP, 15, 80, 70, 10,
+         L"追加サンプル文字列(&A)"},
+        {IDC_ADDSAMPLE, edit, field, 15, 90, 105, 12, L""},
+        {0xFFFF, button, shown | BS_GROUPBOX, 135, 25, 90, 55, L"フォントの大きさ(&O)"},
+        {0xFFFF, label, shown | SS_LEFT | WS_GROUP, 145, 40, 40, 10, L"フォント名(&N)"},
+        {IDC_NAMESIZE, edit, field, 190, 40, 20, 12, L""},
+        {0xFFFF, label, shown | SS_LEFT | WS_GROUP, 145, 55, 35, 10, L"サンプル(&S)"},
+        {IDC_SAMPLESIZE, edit, field, 190, 55, 20, 12, L""},
+        {IDC_DEFAULTS, button, shown | BS_PUSHBUTTON | WS_TABSTOP, 15, 120, 50, 15, L"標準値(&T)"},
+        {IDC_CLEARSAVED, button, shown | BS_PUSHBUTTON | WS_TABSTOP, 70, 120, 55, 15,
+         L"保存値クリア(&L)"},
+        {IDOK, button, shown | BS_DEFPUSHBUTTON | WS_TABSTOP, 175, 100, 50, 15, L"実行(&G)"},
+        {IDCANCEL, button, shown | BS_PUSHBUTTON | WS_TABSTOP, 175, 120, 50, 15, L"閉じる(&C)"},
+        {0xFFFF, label, shown | SS_BLACKRECT, 5, 140, 220, 1, L""},
+        {0xFFFF, label, shown | SS_LEFT | WS_GROUP, 140, 145, 60, 8, L"Tavik\tVersion 1.0"},
+        {0xFFFF, label, shown | SS_LEFT | WS_GROUP, 55, 155, 144, 8, nullptr},
+        {0xFFFF, label, shown | SS_ICON | SS_SUNKEN | WS_BORDER, 205, 145, 20, 20, nullptr},
+    };
+    ASSERT_EQ(dialog.Items.size(), std::size(controls));
+
+    // The dialog built from it: the same controls in the same order, placed as the template
+    // says, with their texts read back through the Japanese code page.
+    Open();
     HWND child = GetWindow(Dialog, GW_CHILD);
-    for (const Expected& c : controls) {
-        SCOPED_TRACE(c.Id);
+    HWND iconControl = nullptr;
+    for (size_t i = 0; i < std::size(controls); ++i) {
+        const auto& c = controls[i];
+        const TemplateItem& item = dialog.Items[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(item.Id, c.Id);
+        EXPECT_EQ(_wcsicmp(item.ClassName.c_str(), c.Class), 0) << item.ClassName.size();
+        EXPECT_EQ(item.Style, c.Style) << std::hex << item.Style;
+        EXPECT_EQ(item.X, c.X);
+        EXPECT_EQ(item.Y, c.Y);
+        EXPECT_EQ(item.Width, c.Width);
+        EXPECT_EQ(item.Height, c.Height);
+        if (c.Text != nullptr) {
+            EXPECT_EQ(item.Text, c.Text);
+        }
+
         ASSERT_NE(child, nullptr);
-        EXPECT_EQ(GetDlgCtrlID(child), c.Id);
-        char className[32] = {};
-        GetClassNameA(child, className, sizeof className);
-        EXPECT_STRCASEEQ(className, c.Class);
-        // The button kinds share the low bits; the rest of the style must match exactly.
-        const DWORD style = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
-        const DWORD compared = WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | WS_BORDER |
-                               SS_SUNKEN | ES_AUTOHSCROLL | 0x1F;
-        EXPECT_EQ(style & compared, (WS_CHILD | WS_VISIBLE | c.Style) & compared)
-            << std::hex << style;
-        RECT expected = {c.Place.left, c.Place.top, c.Place.left + c.Place.right,
-                         c.Place.top + c.Place.bottom};
-        MapDialogRect(Dialog, &expected);
+        EXPECT_EQ(GetDlgCtrlID(child), static_cast<int>(c.Id));
+        RECT place = {c.X, c.Y, c.Width, c.Height}; // each field scaled on its own
+        MapDialogRect(Dialog, &place);
         RECT actual;
         GetWindowRect(child, &actual);
         MapWindowPoints(nullptr, Dialog, reinterpret_cast<POINT*>(&actual), 2);
-        EXPECT_EQ(actual.left, expected.left);
-        EXPECT_EQ(actual.top, expected.top);
-        EXPECT_EQ(actual.right, expected.right);
-        EXPECT_EQ(actual.bottom, expected.bottom);
-        if (c.Text != nullptr) {
-            EXPECT_EQ(WindowTextW(child), c.Text);
+        EXPECT_EQ(actual.left, place.left);
+        EXPECT_EQ(actual.top, place.top);
+        if (i != 20) { // the icon control takes the icon's size
+            EXPECT_EQ(actual.right - actual.left, place.right);
+            EXPECT_EQ(actual.bottom - actual.top, place.bottom);
         }
-        children.push_back(child);
+        if (c.Class != edit && c.Text != nullptr) {
+            char ansi[256] = {};
+            WideCharToMultiByte(932, 0, c.Text, -1, ansi, sizeof ansi, nullptr, nullptr);
+            EXPECT_EQ(WindowTextW(child), c.Text);
+            EXPECT_EQ(WindowTextA(child), ansi);
+        }
+        iconControl = child;
         child = GetWindow(child, GW_HWNDNEXT);
     }
     EXPECT_EQ(child, nullptr);
-    ASSERT_EQ(children.size(), 21u);
 
-    const std::string notice = WindowTextA(children[19]);
-    EXPECT_NE(notice.find("Brelmwick"), std::string::npos) << notice;
-    EXPECT_NE(notice.find("2026"), std::string::npos) << notice;
+    const std::wstring& notice = dialog.Items[19].Text;
+    EXPECT_NE(notice.find(L"Brelmwick"), std::wstring::npos);
+    EXPECT_NE(notice.find(L"2026"), std::wstring::npos);
+    EXPECT_EQ(dialog.Items[20].TextOrdinal, IDI_MAIN);
+    EXPECT_NE(SendMessageA(iconControl, STM_GETICON, 0, 0), 0) << "the icon control shows it";
 
-    // The dialog itself: title, styles, font, size, language and icons.
+    // The dialog itself: title, class, font, size and icons.
     EXPECT_EQ(WindowTextA(Dialog), "Tavik");
     char className[32] = {};
     GetClassNameA(Dialog, className, sizeof className);
     EXPECT_STREQ(className, "#32770");
-    const DWORD style = static_cast<DWORD>(GetWindowLongA(Dialog, GWL_STYLE));
-    const DWORD wanted = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
-    EXPECT_EQ(style & wanted, wanted);
     LOGFONTW font = {};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageA(Dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
     EXPECT_STREQ(font.lfFaceName, L"ＭＳ Ｐゴシック");
@@ -205,10 +327,6 @@ TEST_F(DialogWineTest, TemplateGivesEveryControlInTabOrder) {
     GetClientRect(Dialog, &client);
     EXPECT_EQ(client.right, size.right);
     EXPECT_EQ(client.bottom, size.bottom);
-    EXPECT_NE(FindResourceExA(AppInstance, MAKEINTRESOURCEA(5) /* RT_DIALOG */,
-                              MAKEINTRESOURCEA(IDD_MAIN),
-                              MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT)),
-              nullptr);
     EXPECT_NE(SendMessageA(Dialog, WM_GETICON, ICON_BIG, 0), 0);
     EXPECT_NE(SendMessageA(Dialog, WM_GETICON, ICON_SMALL, 0), 0);
 }
@@ -429,20 +547,16 @@ TEST_F(DialogWineTest, SizeFieldsCloseAnOpenInputMethodWhileFocused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         SetFocus(Item(IDC_SAVEFILE));
-        HIMC context = ImmGetContext(Item(IDC_SAVEFILE));
-        ASSERT_NE(context, nullptr);
-        ImmSetOpenStatus(context, c.OpenBefore);
-        ImmReleaseContext(Item(IDC_SAVEFILE), context);
+        ASSERT_EQ(GetFocus(), Item(IDC_SAVEFILE));
+        SetOpen(IDC_SAVEFILE, c.OpenBefore);
+        ASSERT_EQ(IsOpen(IDC_SAVEFILE), c.OpenBefore);
 
         SetFocus(Item(c.Size));
-        context = ImmGetContext(Item(c.Size));
-        EXPECT_FALSE(ImmGetOpenStatus(context));
-        ImmReleaseContext(Item(c.Size), context);
+        ASSERT_EQ(GetFocus(), Item(c.Size));
+        EXPECT_FALSE(IsOpen(c.Size));
 
-        SetFocus(Item(IDC_ADDSAMPLE));
-        context = ImmGetContext(Item(IDC_ADDSAMPLE));
-        EXPECT_EQ(ImmGetOpenStatus(context), c.OpenBefore);
-        ImmReleaseContext(Item(IDC_ADDSAMPLE), context);
+        SetFocus(Item(IDC_SAVEFILE));
+        EXPECT_EQ(IsOpen(IDC_SAVEFILE), c.OpenBefore);
     }
 }
 
@@ -470,9 +584,24 @@ TEST_F(DialogWineTest, BrowseOpensSaveAsWithTheRtfFilter) {
                 const LRESULT chosen = SendMessageA(types, CB_GETCURSEL, 0, 0);
                 SendMessageA(types, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(text));
                 filter = text;
-                initialName = WindowTextA(GetDlgItem(w.Window, edt1));
+                // The file name box: an edit inside a combo box, all numbered cmb13.
+                HWND name = GetDlgItem(w.Window, cmb13);
+                initialName = WindowTextA(name);
                 if (c.Confirm) {
-                    SetWindowTextA(GetDlgItem(w.Window, edt1), "chosen");
+                    HWND typed = nullptr;
+                    EnumChildWindows(
+                        name,
+                        [](HWND child, LPARAM found) -> BOOL {
+                            char className[16] = {};
+                            GetClassNameA(child, className, sizeof className);
+                            if (lstrcmpiA(className, "Edit") == 0) {
+                                *reinterpret_cast<HWND*>(found) = child;
+                            }
+                            return TRUE;
+                        },
+                        reinterpret_cast<LPARAM>(&typed));
+                    ASSERT_NE(typed, nullptr);
+                    SetWindowTextA(typed, "chosen");
                     PostMessageA(w.Window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                                  reinterpret_cast<LPARAM>(GetDlgItem(w.Window, IDOK)));
                 } else {
