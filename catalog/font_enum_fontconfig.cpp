@@ -1,46 +1,26 @@
-// The font enumeration on Linux: fontconfig lists the installed faces, FreeType reads their
-// sfnt tables, and the answers are derived the way GDI derives them on a Japanese Windows
-// (face name in code page 932, pitch and family from PANOSE and post, character sets from the
-// OS/2 code page bits, a vertical "@" twin for double-byte faces).
+// The font enumeration on Linux: fontconfig lists the installed faces, their sfnt tables are
+// read (sfnt_face_fontconfig.cpp), and the answers are derived the way GDI derives them on a
+// Japanese Windows: face name in code page 932, pitch and family from PANOSE and post,
+// character sets from the OS/2 code page bits, a vertical "@" twin for double-byte faces.
 //
 // All faces are read once per call; every request is then answered from that table.
 
 #include "catalog/font_enum.h"
+#include "catalog/sfnt_face_fontconfig.h"
 
 #include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_SFNT_NAMES_H
-#include FT_TRUETYPE_IDS_H
-#include FT_TRUETYPE_TABLES_H
-#include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <iconv.h>
-#include <sys/stat.h>
+#include <pthread.h>
+#include <unistd.h>
 
 namespace {
 
-enum : uint32_t { DeviceFontType = 2 }; // DEVICE_FONTTYPE: OpenType with CFF outlines
-
-enum : uint8_t {
-    FixedPitch = 1,
-    VariablePitch = 2,
-    DontCareFamily = 0x00,
-    RomanFamily = 0x10,
-    SwissFamily = 0x20,
-    ModernFamily = 0x30,
-    ScriptFamily = 0x40,
-    DecorativeFamily = 0x50,
-};
-
-enum : uint32_t {
-    Latin1CodePage = 1u << 0,
-    SymbolCodePage = 1u << 31,
-    DoubleByteCodePages = 0x1Fu << 17, // Japanese, Simplified Chinese, Korean, Traditional, Johab
-};
+enum : uint32_t { DoubleByteCodePages = 0x1Fu << 17 }; // Japanese, Chinese, Korean, Johab
 
 enum { FaceNameBytes = 31 }; // LF_FACESIZE less the terminator
 
@@ -93,21 +73,15 @@ template <typename T> void FreeArray(Array<T>& array) {
     array = {nullptr, 0, 0};
 }
 
-// One face that fontconfig lists: its file, face index and the file's identity.
+// One face that fontconfig lists: its file and face index.
 struct ListedFace {
     const char* File; // owned by the font set
     int Index;
-    dev_t Device;
-    ino_t Inode;
 };
 
 bool ListedFaceBefore(const ListedFace& a, const ListedFace& b) {
     const int byFile = std::strcmp(a.File, b.File);
     return byFile != 0 ? byFile < 0 : a.Index < b.Index;
-}
-
-bool SameFace(const ListedFace& a, const ListedFace& b) {
-    return a.Device == b.Device && a.Inode == b.Inode && a.Index == b.Index;
 }
 
 bool CandidateBefore(const Candidate& a, const Candidate& b) {
@@ -129,203 +103,6 @@ bool CandidateBefore(const Candidate& a, const Candidate& b) {
 
 bool IsLeadByte932(unsigned char byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-// Appends one character, converted by cd, to out (length used, capacity limit bytes);
-// a character without an equivalent becomes "?", as the system's conversion does. Returns
-// false once the character does not fit: the name is cut before it.
-bool AppendCharacter(iconv_t cd, const char* in, size_t inLength, char* out, size_t& used,
-                     size_t limit) {
-    char converted[8];
-    char* inPtr = const_cast<char*>(in);
-    char* outPtr = converted;
-    size_t inLeft = inLength;
-    size_t outLeft = sizeof converted;
-    size_t length = 1;
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) {
-        iconv(cd, nullptr, nullptr, nullptr, nullptr); // reset the state after the failure
-        converted[0] = '?';
-    } else {
-        length = sizeof converted - outLeft;
-    }
-    if (length == 0) {
-        return true;
-    }
-    if (converted[0] == '\0' || used + length > limit) {
-        return false;
-    }
-    std::memcpy(out + used, converted, length);
-    used += length;
-    return true;
-}
-
-// Converts a UTF-16BE name record to code page 932 into out (at most limit bytes plus the
-// terminator), cutting it before the first character that does not fit.
-void Utf16ToFaceName(iconv_t cd, const FT_Byte* text, FT_UInt bytes, char* out, size_t limit) {
-    size_t used = 0;
-    for (FT_UInt i = 0; i + 1 < bytes;) {
-        const unsigned unit = (static_cast<unsigned>(text[i]) << 8) | text[i + 1];
-        size_t unitBytes = 2;
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes) {
-            unitBytes = 4; // a surrogate pair is one character
-        }
-        if (!AppendCharacter(cd, reinterpret_cast<const char*>(text + i), unitBytes, out, used,
-                             limit)) {
-            break;
-        }
-        i += static_cast<FT_UInt>(unitBytes);
-    }
-    out[used] = '\0';
-}
-
-// A Macintosh Roman record: ASCII stays, other characters have no code page 932 equivalent
-// that the system would give, so they become "?".
-void MacRomanToFaceName(const FT_Byte* text, FT_UInt bytes, char* out, size_t limit) {
-    size_t used = 0;
-    for (FT_UInt i = 0; i < bytes && used < limit && text[i] != 0; ++i) {
-        out[used++] = text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
-    }
-    out[used] = '\0';
-}
-
-bool IsUtf16Record(const FT_SfntName& name) {
-    return name.platform_id == TT_PLATFORM_APPLE_UNICODE ||
-           (name.platform_id == TT_PLATFORM_MICROSOFT &&
-            (name.encoding_id == TT_MS_ID_SYMBOL_CS || name.encoding_id == TT_MS_ID_UNICODE_CS ||
-             name.encoding_id == TT_MS_ID_UCS_4));
-}
-
-// The face name: the family name record (name ID 1), Japanese where the font has it, else
-// English, else the first Microsoft record, else a Unicode or Macintosh Roman one.
-bool ReadFaceName(FT_Face face, iconv_t cd, char* out) {
-    enum { Japanese, English, AnyMicrosoft, AnyUnicode, MacRoman, NoRecord };
-    int best = NoRecord;
-    FT_SfntName chosen = {};
-    const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
-    for (FT_UInt i = 0; i < count && best != Japanese; ++i) {
-        FT_SfntName name;
-        if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.name_id != TT_NAME_ID_FONT_FAMILY) {
-            continue;
-        }
-        int rank = NoRecord;
-        if (name.platform_id == TT_PLATFORM_MICROSOFT && IsUtf16Record(name)) {
-            rank = name.language_id == TT_MS_LANGID_JAPANESE_JAPAN          ? Japanese
-                   : name.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES ? English
-                                                                            : AnyMicrosoft;
-        } else if (IsUtf16Record(name)) {
-            rank = AnyUnicode;
-        } else if (name.platform_id == TT_PLATFORM_MACINTOSH &&
-                   name.encoding_id == TT_MAC_ID_ROMAN) {
-            rank = MacRoman;
-        }
-        if (rank < best) {
-            best = rank;
-            chosen = name;
-        }
-    }
-    out[0] = '\0';
-    if (best == NoRecord) {
-        return false;
-    }
-    if (best == MacRoman) {
-        MacRomanToFaceName(chosen.string, chosen.string_len, out, FaceNameBytes);
-    } else {
-        Utf16ToFaceName(cd, chosen.string, chosen.string_len, out, FaceNameBytes);
-    }
-    return out[0] != '\0';
-}
-
-// The code page bits of a face: OS/2 ulCodePageRange1; a version 0 table has none and
-// tells a symbol face by its first character; all bits zero fall back on the cmaps.
-uint32_t ReadCodePages(FT_Face face, const TT_OS2& os2) {
-    uint32_t codePages = 0;
-    if (os2.version == 0) {
-        codePages = os2.usFirstCharIndex >= 0xF000 && os2.usFirstCharIndex <= 0xF0FF
-                        ? SymbolCodePage
-                        : Latin1CodePage;
-    } else {
-        codePages = static_cast<uint32_t>(os2.ulCodePageRange1);
-    }
-    if (codePages == 0) {
-        for (FT_Int i = 0; i < face->num_charmaps; ++i) {
-            const FT_Encoding encoding = face->charmaps[i]->encoding;
-            if (encoding == FT_ENCODING_UNICODE || encoding == FT_ENCODING_APPLE_ROMAN) {
-                codePages |= Latin1CodePage;
-            } else if (encoding == FT_ENCODING_MS_SYMBOL) {
-                codePages |= SymbolCodePage;
-            }
-        }
-    }
-    return codePages;
-}
-
-// Pitch and family from PANOSE and post, as GDI reports them in lfPitchAndFamily. A face is
-// fixed-pitch when post says so or PANOSE calls its proportion monospaced (9).
-uint8_t ReadPitchAndFamily(const TT_OS2& os2, const TT_Postscript* post) {
-    const uint8_t familyType = os2.panose[0];
-    const uint8_t serifStyle = os2.panose[1];
-    const bool fixed = (post && post->isFixedPitch != 0) || os2.panose[3] == 9;
-    const uint8_t pitch = fixed ? FixedPitch : VariablePitch;
-    if (familyType == 3) {
-        return ScriptFamily | pitch;
-    }
-    if (familyType == 4) {
-        return DecorativeFamily | pitch;
-    }
-    if (fixed) {
-        return ModernFamily | pitch;
-    }
-    if (serifStyle >= 2 && serifStyle <= 10) {
-        return RomanFamily | pitch;
-    }
-    if (serifStyle >= 11 && serifStyle <= 15) {
-        return SwissFamily | pitch;
-    }
-    return DontCareFamily | pitch;
-}
-
-bool HasTable(FT_Face face, FT_ULong tag) {
-    FT_ULong length = 0;
-    return FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == 0 && length > 0;
-}
-
-// Reads one face into its candidates (horizontal, and "@" for a double-byte face).
-// Returns false only when the candidates cannot be stored; a face that GDI would not
-// report (not sfnt, no outlines, no OS/2 table, no family name) adds nothing.
-bool ReadFace(FT_Library library, iconv_t cd, const ListedFace& listed, uint32_t order,
-              Array<Candidate>& candidates) {
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, listed.File, listed.Index, &face) != 0) {
-        return true; // unreadable or not a font: nothing to report
-    }
-    bool stored = true;
-    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    if (FT_IS_SFNT(face) && FT_IS_SCALABLE(face) && os2 && os2->version != 0xFFFF) {
-        uint32_t fontType = 0;
-        if (HasTable(face, TTAG_glyf)) {
-            fontType = TrueTypeFontType;
-        } else if (HasTable(face, TTAG_CFF) || HasTable(face, TTAG_CFF2)) {
-            fontType = DeviceFontType;
-        }
-        Candidate horizontal = {};
-        if (fontType != 0 && ReadFaceName(face, cd, horizontal.Name)) {
-            const auto* post =
-                static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
-            horizontal.PitchAndFamily = ReadPitchAndFamily(*os2, post);
-            horizontal.StyleRank =
-                static_cast<uint8_t>(((face->style_flags & FT_STYLE_FLAG_BOLD) ? 1 : 0) +
-                                     ((face->style_flags & FT_STYLE_FLAG_ITALIC) ? 2 : 0));
-            const int weight = os2->usWeightClass;
-            horizontal.WeightDistance =
-                static_cast<uint16_t>(weight > 400 ? weight - 400 : 400 - weight);
-            horizontal.FontType = fontType;
-            horizontal.CodePages = ReadCodePages(face, *os2);
-            horizontal.Order = order;
-            stored = Append(candidates, horizontal);
-        }
-    }
-    FT_Done_Face(face);
-    return stored;
 }
 
 // The "@" name of a vertical twin: the "@" counts toward the 31 bytes, and the cut never
@@ -383,28 +160,18 @@ bool DecideAnswers(Array<Candidate>& candidates) {
     return true;
 }
 
-bool SameFileBefore(const ListedFace& a, const ListedFace& b) {
-    if (a.Device != b.Device) {
-        return a.Device < b.Device;
-    }
-    if (a.Inode != b.Inode) {
-        return a.Inode < b.Inode;
-    }
-    return ListedFaceBefore(a, b);
-}
-
 // Only sfnt files can hold TrueType or OpenType outlines; fontconfig names the format.
 bool MayBeSfnt(FcPattern* pattern) {
     FcChar8* format = nullptr;
     if (FcPatternGetString(pattern, FC_FONTFORMAT, 0, &format) != FcResultMatch) {
-        return true; // unknown: FreeType decides
+        return true; // unknown: the tables decide
     }
     const char* name = reinterpret_cast<const char*>(format);
     return std::strcmp(name, "TrueType") == 0 || std::strcmp(name, "CFF") == 0;
 }
 
-// The scalable faces that fontconfig knows, each file and face once (a file reached again
-// through a link keeps its first path), in the order of their paths.
+// The scalable faces that fontconfig knows, in the order of their paths. A file reached
+// twice (through a link) is read twice and answers once, by its name.
 bool ListFaces(FcFontSet* set, Array<ListedFace>& faces) {
     for (int i = 0; i < set->nfont; ++i) {
         FcPattern* pattern = set->fonts[i];
@@ -420,43 +187,146 @@ bool ListFaces(FcFontSet* set, Array<ListedFace>& faces) {
         if ((index >> 16) != 0) {
             continue; // a named instance of a variable font: the system reports the font once
         }
-        struct stat info;
-        if (stat(reinterpret_cast<const char*>(file), &info) != 0) {
-            continue;
-        }
-        const ListedFace face = {reinterpret_cast<const char*>(file), index, info.st_dev,
-                                 info.st_ino};
-        if (!Append(faces, face)) {
+        if (!Append(faces, ListedFace{reinterpret_cast<const char*>(file), index})) {
             return false;
         }
     }
-    std::sort(faces.Items, faces.Items + faces.Count, SameFileBefore);
-    size_t kept = 0;
-    for (size_t i = 0; i < faces.Count; ++i) {
-        if (kept == 0 || !SameFace(faces.Items[kept - 1], faces.Items[i])) {
-            faces.Items[kept++] = faces.Items[i];
-        }
-    }
-    faces.Count = kept;
     std::sort(faces.Items, faces.Items + faces.Count, ListedFaceBefore);
     return true;
 }
 
-// Reads every listed face once into sorted candidates. Returns false when memory runs out.
-bool ReadCandidates(FcFontSet* set, Array<Candidate>& candidates) {
-    Array<ListedFace> faces = {nullptr, 0, 0};
-    FT_Library library = nullptr;
+// The open folder and file of the faces being read: the faces come sorted by path, so each
+// folder is opened once and a collection's file once for all its faces.
+struct OpenFiles {
+    char Folder[4096];
+    int FolderFd;
+    const char* File;
+    int FileFd;
+};
+
+void CloseFiles(OpenFiles& open) {
+    if (open.FileFd >= 0) {
+        close(open.FileFd);
+    }
+    if (open.FolderFd >= 0) {
+        close(open.FolderFd);
+    }
+    open.FileFd = open.FolderFd = -1;
+    open.File = nullptr;
+    open.Folder[0] = '\0';
+}
+
+int OpenFace(OpenFiles& open, const char* path) {
+    if (open.File && std::strcmp(open.File, path) == 0) {
+        return open.FileFd;
+    }
+    if (open.FileFd >= 0) {
+        close(open.FileFd);
+        open.FileFd = -1;
+    }
+    open.File = path;
+    const char* slash = std::strrchr(path, '/');
+    const size_t folderLength = slash ? static_cast<size_t>(slash - path) + 1 : 0;
+    if (folderLength == 0 || folderLength >= sizeof open.Folder) {
+        open.FileFd = ::open(path, O_RDONLY | O_CLOEXEC);
+        return open.FileFd;
+    }
+    if (std::strncmp(open.Folder, path, folderLength) != 0 || open.Folder[folderLength] != '\0') {
+        if (open.FolderFd >= 0) {
+            close(open.FolderFd);
+        }
+        std::memcpy(open.Folder, path, folderLength);
+        open.Folder[folderLength] = '\0';
+        open.FolderFd = ::open(open.Folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    open.FileFd = open.FolderFd >= 0 ? openat(open.FolderFd, slash + 1, O_RDONLY | O_CLOEXEC)
+                                     : ::open(path, O_RDONLY | O_CLOEXEC);
+    return open.FileFd;
+}
+
+// One share of the listed faces, read by one thread into candidates of its own.
+struct ReadShare {
+    const ListedFace* Faces;
+    size_t Begin;
+    size_t End;
+    Array<Candidate> Candidates;
+    bool Ok;
+};
+
+void ReadFaces(ReadShare& share) {
     iconv_t cd = iconv_open("CP932", "UTF-16BE");
-    bool ok = ListFaces(set, faces) && cd != reinterpret_cast<iconv_t>(-1) &&
-              FT_Init_FreeType(&library) == 0;
-    for (size_t i = 0; ok && i < faces.Count; ++i) {
-        ok = ReadFace(library, cd, faces.Items[i], static_cast<uint32_t>(i), candidates);
+    auto* scratch = static_cast<SfntScratch*>(std::malloc(sizeof(SfntScratch)));
+    share.Ok = cd != reinterpret_cast<iconv_t>(-1) && scratch;
+    OpenFiles open = {{}, -1, nullptr, -1};
+    for (size_t i = share.Begin; share.Ok && i < share.End; ++i) {
+        const int fd = OpenFace(open, share.Faces[i].File);
+        SfntFace face;
+        if (fd < 0 || !ReadSfntFace(fd, share.Faces[i].Index, cd, *scratch, face)) {
+            continue; // unreadable, damaged, or not a face that the system reports
+        }
+        Candidate candidate = {};
+        std::memcpy(candidate.Name, face.Name, sizeof candidate.Name);
+        candidate.PitchAndFamily = face.PitchAndFamily;
+        candidate.StyleRank = face.StyleRank;
+        candidate.WeightDistance = face.WeightDistance;
+        candidate.FontType = face.FontType;
+        candidate.CodePages = face.CodePages;
+        candidate.Order = static_cast<uint32_t>(i);
+        share.Ok = Append(share.Candidates, candidate);
     }
-    if (library) {
-        FT_Done_FreeType(library);
-    }
+    CloseFiles(open);
+    std::free(scratch);
     if (cd != reinterpret_cast<iconv_t>(-1)) {
         iconv_close(cd);
+    }
+}
+
+void* ReadFacesThread(void* share) {
+    ReadFaces(*static_cast<ReadShare*>(share));
+    return nullptr;
+}
+
+// Reading is small reads of many files, so a few threads share it; the result does not
+// depend on how the faces were shared (each candidate keeps its place in the file order).
+enum { MaxReaders = 4, FacesPerReader = 256 };
+
+// Reads every listed face once into the decided answers. Returns false when memory runs out.
+bool ReadCandidates(FcFontSet* set, Array<Candidate>& candidates) {
+    Array<ListedFace> faces = {nullptr, 0, 0};
+    bool ok = ListFaces(set, faces);
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    size_t readers = faces.Count / FacesPerReader + 1;
+    readers = std::min<size_t>(readers, cores > 0 ? static_cast<size_t>(cores) : 1);
+    readers = std::min<size_t>(readers, MaxReaders);
+    ReadShare shares[MaxReaders] = {};
+    pthread_t threads[MaxReaders];
+    bool started[MaxReaders] = {};
+    for (size_t r = 0; ok && r < readers; ++r) {
+        shares[r] = {faces.Items,
+                     faces.Count * r / readers,
+                     faces.Count * (r + 1) / readers,
+                     {nullptr, 0, 0},
+                     false};
+        // The first share is read here; a thread that cannot start is read here as well.
+        started[r] =
+            r > 0 && pthread_create(&threads[r], nullptr, ReadFacesThread, &shares[r]) == 0;
+    }
+    if (ok && readers > 0) {
+        ReadFaces(shares[0]);
+    }
+    for (size_t r = 0; ok && r < readers; ++r) {
+        if (started[r]) {
+            pthread_join(threads[r], nullptr);
+        } else if (r > 0) {
+            ReadFaces(shares[r]);
+        }
+    }
+    for (size_t r = 0; r < readers; ++r) {
+        for (size_t i = 0; ok && i < shares[r].Candidates.Count; ++i) {
+            ok = Append(candidates, shares[r].Candidates.Items[i]);
+        }
+        ok = ok && shares[r].Ok;
+        FreeArray(shares[r].Candidates);
     }
     FreeArray(faces);
     return ok && DecideAnswers(candidates);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,8 +46,7 @@ const std::vector<std::string> AllAnswers = {
     // cff.otf: CFF outlines answer as a device font.
     "0 2 22 Tavik CFF",
     // collection.ttc: both faces; the second has the Japanese bit and so an "@" twin.
-    "0 4 12 Tavik Collection One",
-    "0 4 22 Tavik Collection Two",
+    "0 4 12 Tavik Collection One", "0 4 22 Tavik Collection Two",
     // decorative.ttf: PANOSE family type 4; proportion 9 gives the fixed pitch bit.
     "0 4 51 Tavik Decorative",
     // other-language.ttf: neither Japanese nor English: the first family record.
@@ -76,8 +76,7 @@ const std::vector<std::string> AllAnswers = {
     // long.ttf: 長い名前の日本語書体見本明朝体太字, 32 bytes, cut before the 16th character.
     "0 4 12 \\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f\\x91"
     "\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9\\x91\\xcc",
-    "0 4 22 @Tavik Collection Two",
-    "0 4 31 @\\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
+    "0 4 22 @Tavik Collection Two", "0 4 31 @\\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
     // The "@" and 15 characters make 31 bytes.
     "0 4 12 @\\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f\\x91"
     "\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9\\x91\\xcc",
@@ -86,22 +85,19 @@ const std::vector<std::string> AllAnswers = {
     // symbol.ttf: code page bit 31.
     "2 4 02 Tavik Symbol",
     // zero-bits-symbol.ttf: no code page bit; a (3,0) symbol cmap gives set 2.
-    "2 4 22 Tavik Zero Symbol",
-    "77 4 12 Tavik Roman",
+    "2 4 22 Tavik Zero Symbol", "77 4 12 Tavik Roman",
     // exact.ttf: A長い名前の日本語書体見本明朝体, 31 bytes, whole; only the Japanese bit.
     "128 4 12 A\\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f"
     "\\x91\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9\\x91\\xcc",
     "128 4 22 Tavik Collection Two",
     // gothic-en.ttf: a Japanese face with an English name only.
-    "128 4 22 Tavik Gothic",
-    "128 4 31 \\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
+    "128 4 22 Tavik Gothic", "128 4 31 \\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
     "128 4 12 \\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f\\x91"
     "\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9\\x91\\xcc",
     // "@A" and 14 characters: the 15th would make 32 bytes.
     "128 4 12 @A\\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f"
     "\\x91\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9",
-    "128 4 22 @Tavik Collection Two",
-    "128 4 22 @Tavik Gothic",
+    "128 4 22 @Tavik Collection Two", "128 4 22 @Tavik Gothic",
     "128 4 31 @\\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
     "128 4 12 @\\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f"
     "\\x91\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9\\x91\\xcc",
@@ -170,18 +166,45 @@ TEST(FontconfigEnumeration, TheCatalogueKeepsTrueTypeFacesOnly) {
     EXPECT_EQ(names.size(), 17u + 3u + 3u + 1u + 10u);
 }
 
-TEST(FontconfigEnumeration, NoFontsNoAnswers) {
-    // A configuration whose folder holds no font, and one that names a missing folder.
-    const char* saved = std::getenv("FONTCONFIG_FILE");
-    ASSERT_NE(saved, nullptr);
-    const std::string restore = saved;
-    for (const char* conf : {"empty.conf", "missing.conf"}) {
-        const std::string path = restore.substr(0, restore.rfind('/') + 1) + conf;
-        setenv("FONTCONFIG_FILE", path.c_str(), 1);
-        EXPECT_TRUE(Enumerate({0, 2, 77, 128}).empty()) << conf;
+// Enumerates with another of the generated configurations, then restores the test fonts'.
+std::vector<std::string> EnumerateWith(const char* conf, std::vector<uint8_t> sets) {
+    const char* fonts = std::getenv("FONTCONFIG_FILE");
+    if (!fonts) {
+        ADD_FAILURE() << "FONTCONFIG_FILE is not set";
+        return {};
     }
+    const std::string restore = fonts;
+    const std::string path = restore.substr(0, restore.rfind('/') + 1) + conf;
+    setenv("FONTCONFIG_FILE", path.c_str(), 1);
+    std::vector<std::string> lines = Enumerate(sets);
     setenv("FONTCONFIG_FILE", restore.c_str(), 1);
+    return lines;
+}
+
+TEST(FontconfigEnumeration, NoFontsNoAnswers) {
+    // A folder without fonts, and a folder that does not exist.
+    EXPECT_TRUE(EnumerateWith("empty.conf", {0, 2, 77, 128}).empty());
+    EXPECT_TRUE(EnumerateWith("missing.conf", {0, 2, 77, 128}).empty());
     EXPECT_EQ(Enumerate({77}), OfSet(AllAnswers, "77"));
+}
+
+TEST(FontconfigEnumeration, DamagedFilesAreLeftOutSafely) {
+    // Files that fontconfig listed before they were cut or their tables broken: empty, cut in
+    // the header or the table directory, 65535 tables, name strings or records outside the
+    // name table. Only the intact face answers.
+    EXPECT_EQ(EnumerateWith("damaged.conf", {0, 2, 77, 128}),
+              std::vector<std::string>{"0 4 22 Tavik Intact"});
+}
+
+TEST(FontconfigEnumeration, ManyFacesInManyFoldersAnswerEachOnceInOrder) {
+    // 1030 faces in three folders: read in shares, answered in one order.
+    std::vector<std::string> expected;
+    for (int i = 0; i < 1030; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "0 4 22 Tavik Many %04d", i);
+        expected.push_back(line);
+    }
+    EXPECT_EQ(EnumerateWith("many.conf", {0, 2}), expected);
 }
 
 } // namespace

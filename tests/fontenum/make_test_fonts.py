@@ -11,6 +11,8 @@ name records (Windows platform, Japanese and English), TrueType or CFF outlines.
 
 import os
 import shutil
+import struct
+import subprocess
 import sys
 
 from fontTools.fontBuilder import FontBuilder
@@ -194,16 +196,97 @@ def main():
     del outline_less["loca"]
     outline_less.save(os.path.join(fonts, "no-outlines.ttf"))
 
-    # The configurations: the test fonts, a folder without fonts, a folder that is missing.
+    # Enough faces, in several folders, that they are read in shares.
+    many = os.path.join(out, "many")
+    shutil.rmtree(many, ignore_errors=True)
+    for i in range(MANY_FACES):
+        folder = os.path.join(many, "abc"[i % 3])
+        os.makedirs(folder, exist_ok=True)
+        build({ENGLISH: "Tavik Many %04d" % i}, REGULAR, LATIN1, (2, 11, 3), 0, "glyf", {}).save(
+            os.path.join(folder, "many-%04d.ttf" % i))
+
+    # The configurations: the test fonts, many faces, damaged files, a folder without fonts,
+    # a folder that is missing.
     empty = os.path.join(out, "empty")
     os.makedirs(empty, exist_ok=True)
-    for conf, folder in (("fonts.conf", fonts), ("empty.conf", empty),
-                         ("missing.conf", os.path.join(out, "missing"))):
+    damaged = os.path.join(out, "damaged")
+    for conf, folder in (("fonts.conf", fonts), ("many.conf", many), ("damaged.conf", damaged),
+                         ("empty.conf", empty), ("missing.conf", os.path.join(out, "missing"))):
         with open(os.path.join(out, conf), "w", encoding="utf-8") as f:
             f.write('<?xml version="1.0"?>\n'
                     '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
                     "<fontconfig>\n  <dir>%s</dir>\n  <cachedir>%s</cachedir>\n</fontconfig>\n"
                     % (os.path.abspath(folder), os.path.abspath(os.path.join(out, "cache"))))
+
+
+    write_damaged(out, damaged)
+
+
+def write_damaged(out, damaged):
+    """Fonts that fontconfig has listed and cached, then damaged in place: the folder keeps
+    its time, so the cache still lists them, and the reader meets the damage."""
+    shutil.rmtree(damaged, ignore_errors=True)
+    os.makedirs(damaged)
+    good = build({ENGLISH: "Tavik Damaged"}, REGULAR, LATIN1, (2, 11, 3), 0, "glyf", {})
+    for file in DAMAGES:
+        good.save(os.path.join(damaged, file))
+    build({ENGLISH: "Tavik Intact"}, REGULAR, LATIN1, (2, 11, 3), 0, "glyf", {}).save(
+        os.path.join(damaged, "intact.ttf"))
+    env = dict(os.environ, FONTCONFIG_FILE=os.path.join(out, "damaged.conf"))
+    subprocess.run(["fc-cache", "-f"], env=env, check=True, stdout=subprocess.DEVNULL)
+    for file, damage in DAMAGES.items():
+        with open(os.path.join(damaged, file), "r+b") as f:
+            data = bytearray(f.read())
+            damage(data)
+            f.seek(0)
+            f.write(data)
+            f.truncate()
+
+
+def table_offset(data, tag):
+    count = struct.unpack(">H", data[4:6])[0]
+    for i in range(count):
+        record = data[12 + 16 * i:28 + 16 * i]
+        if record[:4] == tag:
+            return struct.unpack(">II", record[8:16])
+    raise KeyError(tag)
+
+
+def cut(length):
+    def damage(data):
+        del data[length:]
+    return damage
+
+
+def cut_table(tag, keep):
+    def damage(data):
+        offset, _ = table_offset(data, tag)
+        del data[offset + keep:]
+    return damage
+
+
+def poke(tag, at, value):
+    def damage(data):
+        offset, _ = table_offset(data, tag)
+        data[offset + at:offset + at + 2] = struct.pack(">H", value)
+    return damage
+
+
+def many_tables(data):
+    data[4:6] = struct.pack(">H", 0xFFFF)
+
+
+DAMAGES = {
+    "empty.ttf": cut(0),
+    "cut-header.ttf": cut(8),
+    "cut-directory.ttf": cut(40),
+    "too-many-tables.ttf": many_tables,
+    "name-strings-outside.ttf": poke(b"name", 4, 0xFFF0),   # string storage past the table
+    "name-count-outside.ttf": poke(b"name", 2, 0xFFFF),     # records past the table
+    "name-record-outside.ttf": poke(b"name", 6 + 10, 0xFF00),  # first record's string offset
+}
+
+MANY_FACES = 1030
 
 
 if __name__ == "__main__":
