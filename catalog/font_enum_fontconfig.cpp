@@ -5,6 +5,7 @@
 //
 // All faces are read once per call; every request is then answered from that table.
 
+#include "catalog/dbcs.h"
 #include "catalog/font_enum.h"
 #include "catalog/sfnt_face_fontconfig.h"
 
@@ -101,18 +102,14 @@ bool CandidateBefore(const Candidate& a, const Candidate& b) {
     return a.Order < b.Order;
 }
 
-bool IsLeadByte932(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 // The "@" name of a vertical twin: the "@" counts toward the 31 bytes, and the cut never
 // splits a double-byte character.
 void VerticalName(const char* name, char* out) {
     size_t length = 0;
     while (name[length] != '\0') {
         const size_t step =
-            IsLeadByte932(static_cast<unsigned char>(name[length])) && name[length + 1] != '\0' ? 2
-                                                                                                : 1;
+            IsLeadByte(static_cast<unsigned char>(name[length])) && name[length + 1] != '\0' ? 2
+                                                                                             : 1;
         if (1 + length + step > FaceNameBytes) {
             break;
         }
