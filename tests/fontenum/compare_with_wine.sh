@@ -53,12 +53,24 @@ fi
 # Known difference 2: Wine's order within a request is the order in which it loaded the
 # files; the native order is by face name. Compared as sorted sets per request.
 normalize() { grep -v '^77 ' "$1" | LC_ALL=C sort; }
-if ! diff -u <(normalize wine.txt) <(normalize native.txt) >answers.diff; then
-  echo "FAIL: the answers differ (- Wine, + native):" >&2
-  cat answers.diff >&2
+normalize wine.txt >wine.sorted
+normalize native.txt >native.sorted
+LC_ALL=C comm -23 wine.sorted native.sorted >wine-only.txt
+LC_ALL=C comm -13 wine.sorted native.sorted >native-only.txt
+if [ -s wine-only.txt ]; then
+  echo "FAIL: answers that only GDI under Wine gives:" >&2
+  cat wine-only.txt >&2
   exit 1
 fi
-echo "answers: $(grep -vc '^77 ' native.txt) equal for sets 0, 2 and 128;" \
+# Known difference 3: Wine lists no face without a code page bit; the native side takes its
+# sets from the cmaps.
+if ! /usr/bin/python3 "$source/tests/fontenum/explain_native_only.py" <native-only.txt >unexplained.txt; then
+  echo "FAIL: answers that only the native side gives:" >&2
+  cat unexplained.txt >&2
+  exit 1
+fi
+echo "answers: $(wc -l <wine.sorted) equal for sets 0, 2 and 128;" \
+  "$(wc -l <native-only.txt) native only (no code page bit);" \
   "$(grep -c '^77 ' native.txt || true) native answers for set 77"
 
 # The catalogue: each side's real enumeration against the other side's writer fed the same
