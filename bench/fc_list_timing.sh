@@ -11,14 +11,18 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-7}
 fonts=${TAVIK_BENCH_FONTS:-/tmp/tavik-bench-fonts}
 build=${TAVIK_BENCH_BUILD:-$source_dir/build/linux-release}
-packages=(fonts-noto-core fonts-noto-extra fonts-noto-ui-core fonts-noto-cjk)
+packages=(fonts-noto-core fonts-noto-extra fonts-noto-ui-core fonts-noto-ui-extra fonts-noto-mono
+  fonts-noto-cjk)
 
 # The fonts: downloaded and unpacked once, never installed.
-if [ ! -f "$fonts/unpacked" ]; then
+if [ "$(cat "$fonts/unpacked" 2>/dev/null)" != "${packages[*]}" ]; then
+  rm -rf "$fonts/root" "$fonts/cache"
   mkdir -p "$fonts/debs" "$fonts/root"
-  (cd "$fonts/debs" && apt-get download "${packages[@]}" >/dev/null)
-  for deb in "$fonts"/debs/*.deb; do dpkg -x "$deb" "$fonts/root"; done
-  touch "$fonts/unpacked"
+  # As root apt-get downloads unsandboxed into this folder; it says so on stderr.
+  (cd "$fonts/debs" && apt-get download "${packages[@]}" >/dev/null 2>&1) || {
+    echo "fc_list_timing: cannot download ${packages[*]} (try apt-get update)" >&2; exit 1; }
+  for p in "${packages[@]}"; do dpkg -x "$(ls "$fonts"/debs/"${p}"_*.deb | head -1)" "$fonts/root"; done
+  echo "${packages[*]}" >"$fonts/unpacked"
 fi
 # The system's configuration and fonts, the unpacked ones, and a cache of this benchmark's
 # own (listed first, so fontconfig writes there).
@@ -43,7 +47,7 @@ out=$(mktemp -d /tmp/tavik-bench.XXXXXX)
 trap 'rm -rf "$out"' EXIT
 
 faces=$(fc-list | wc -l)
-sfnt=$(fc-list : fontformat | grep -c -E 'TrueType|CFF' || true)
+sfnt=$(fc-list : file index fontformat | grep -c -E 'TrueType|CFF' || true)
 listed=$("$catalog" -j -v -o "$out/all.rtf" | sed -n 's/.*: \([0-9]*\) faces$/\1/p')
 echo "fonts: $faces faces known to fontconfig ($sfnt sfnt), $listed catalogue entries (sets 0, 2, 77, 128 with \"@\")"
 
