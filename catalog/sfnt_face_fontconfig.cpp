@@ -44,8 +44,8 @@ uint32_t U32(const unsigned char* p) {
 // The bytes of [offset, offset + length) of the file: from the head when it holds them,
 // else read into out. Returns null when the file is shorter.
 const unsigned char* ReadBytes(int fd, const SfntScratch& scratch, size_t headLength,
-                               uint32_t offset, size_t length, unsigned char* out) {
-    if (static_cast<uint64_t>(offset) + length <= headLength) {
+                               uint64_t offset, size_t length, unsigned char* out) {
+    if (offset + length <= headLength) {
         return scratch.Head + offset;
     }
     size_t done = 0;
@@ -134,7 +134,7 @@ bool IsUtf16Record(uint16_t platform, uint16_t encoding) {
 
 // A family name record, where its string lies in the file, and how it is encoded.
 struct NameRecord {
-    uint32_t Offset;
+    uint64_t Offset; // in the file
     uint16_t Length;
     bool MacRoman;
 };
@@ -148,7 +148,7 @@ bool PickFaceName(const unsigned char* table, size_t length, uint32_t tableOffse
         return false;
     }
     const size_t count = U16(table + 2);
-    const uint32_t strings = tableOffset + U16(table + 4);
+    const uint64_t strings = uint64_t{tableOffset} + U16(table + 4);
     enum { Japanese, English, AnyMicrosoft, AnyUnicode, MacRoman, NoRecord };
     int best = NoRecord;
     for (size_t i = 0; i < count && 6 + 12 * (i + 1) <= length && best != Japanese; ++i) {
