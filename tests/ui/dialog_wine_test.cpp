@@ -34,7 +34,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 class DialogWineTest : public ::testing::Test {
-protected:
+public:
     HWND Dialog = nullptr;
 
     void SetUp() override {
@@ -617,10 +617,34 @@ TEST_F(DialogWineTest, BrowseOpensSaveAsWithTheRtfFilter) {
     }
 }
 
-TEST_F(DialogWineTest, CloseEndsTheDialog) {
-    Open();
-    Click(IDCANCEL);
-    EXPECT_FALSE(IsWindowVisible(Dialog)); // EndDialog hides it; the loop's caller gets 0
+TEST_F(DialogWineTest, CloseEscapeAndTheCloseBoxEndTheDialog) {
+    const struct {
+        const char* Name;
+        std::function<void(DialogWineTest&)> Do;
+    } ways[] = {
+        {"Close", [](DialogWineTest& t) { t.Click(IDCANCEL); }},
+        {"Escape",
+         [](DialogWineTest& t) {
+             SetFocus(t.Item(IDC_SAVEFILE));
+             PostMessageA(t.Item(IDC_SAVEFILE), WM_KEYDOWN, VK_ESCAPE, 1);
+             t.Pump();
+         }},
+        {"close box",
+         [](DialogWineTest& t) {
+             SendMessageA(t.Dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+             t.Pump(); // the dialog manager posts the Cancel command
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Name);
+        Open();
+        ASSERT_TRUE(IsWindowVisible(Dialog));
+        way.Do(*this);
+        EXPECT_FALSE(IsWindowVisible(Dialog)); // EndDialog hides it; the loop's caller gets 0
+        DestroyWindow(Dialog);
+        Dialog = nullptr;
+    }
+    EXPECT_FALSE(StoreExists()); // nothing is saved on the way out
 }
 
 } // namespace
