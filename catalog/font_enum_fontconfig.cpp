@@ -285,7 +285,7 @@ void* ReadFacesThread(void* share) {
 
 // Reading is small reads of many files, so a few threads share it; the result does not
 // depend on how the faces were shared (each candidate keeps its place in the file order).
-enum { MaxReaders = 4, FacesPerReader = 256 };
+enum { MaxReaders = 8, FacesPerReader = 256 };
 
 // Reads every listed face once into the decided answers. Returns false when memory runs out.
 bool ReadCandidates(FcFontSet* set, Array<Candidate>& candidates) {
