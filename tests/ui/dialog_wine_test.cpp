@@ -381,7 +381,8 @@ TEST_F(DialogWineTest, FailedRunShowsOneMessageBoxAndLeavesTheRegistry) {
                       [](const SeenWindow& w) { PostMessageA(w.Window, WM_COMMAND, IDOK, 0); });
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].Caption, "Tavik");
-    ASSERT_EQ(seen[0].Statics.size(), 1u) << "no icon, one text";
+    EXPECT_FALSE(seen[0].ShowsIcon);
+    ASSERT_EQ(seen[0].Statics.size(), 1u);
     EXPECT_EQ(seen[0].Statics[0], CannotCreate);
     EXPECT_EQ(ReadStore(), before);
     EXPECT_TRUE(Enabled(IDOK));

@@ -180,7 +180,7 @@ void SetItemNumber(DialogWindow dialog, int id, uint32_t value) {
 }
 
 uint32_t GetItemNumber(DialogWindow dialog, int id, int* ok) {
-    // As the dialog manager reads it: leading and trailing blanks aside, decimal digits only.
+    // An unsigned decimal number of digits only; empty, other text or overflow is no number.
     const std::string& text = ControlOf(DialogItem(dialog, id))->Text;
     *ok = 0;
     if (text.empty() || text.size() > 10) {

@@ -14,15 +14,22 @@ HWND WatchedOwner = nullptr;
 UINT_PTR WatchTimer = 0;
 std::function<void(const SeenWindow&)> WatchAction;
 std::vector<SeenWindow> Seen;
+int TicksSinceLastSeen = 0;
 
 BOOL CALLBACK CollectStatic(HWND child, LPARAM context) {
+    SeenWindow& seen = *reinterpret_cast<SeenWindow*>(context);
     char className[32] = {};
     GetClassNameA(child, className, sizeof className);
-    if (lstrcmpiA(className, "Static") == 0) {
-        const std::string text = WindowTextA(child);
-        if (!text.empty()) {
-            reinterpret_cast<std::vector<std::string>*>(context)->push_back(text);
-        }
+    if (lstrcmpiA(className, "Static") != 0 || !IsWindowVisible(child)) {
+        return TRUE;
+    }
+    const LONG style = GetWindowLongA(child, GWL_STYLE);
+    if ((style & SS_TYPEMASK) == SS_ICON && SendMessageA(child, STM_GETICON, 0, 0) != 0) {
+        seen.ShowsIcon = true;
+    }
+    const std::string text = WindowTextA(child);
+    if (!text.empty()) {
+        seen.Statics.push_back(text);
     }
     return TRUE;
 }
@@ -39,15 +46,21 @@ BOOL CALLBACK LookAtWindow(HWND window, LPARAM) {
             return TRUE; // already handed on; closing it may take a moment
         }
     }
-    SeenWindow seen = {window, WindowTextA(window), {}};
-    EnumChildWindows(window, CollectStatic, reinterpret_cast<LPARAM>(&seen.Statics));
+    SeenWindow seen = {window, WindowTextA(window), {}, false};
+    EnumChildWindows(window, CollectStatic, reinterpret_cast<LPARAM>(&seen));
     Seen.push_back(seen);
+    TicksSinceLastSeen = 0;
     WatchAction(seen);
     return TRUE;
 }
 
 void CALLBACK OnWatchTimer(HWND, UINT, UINT_PTR, DWORD) {
     EnumThreadWindows(GetCurrentThreadId(), LookAtWindow, 0);
+    // A window the action failed to close would hang the test: end it after five seconds.
+    if (!Seen.empty() && ++TicksSinceLastSeen == 170 && IsWindow(Seen.back().Window)) {
+        ADD_FAILURE() << "\"" << Seen.back().Caption << "\" stayed open";
+        EndDialog(Seen.back().Window, IDCANCEL);
+    }
 }
 
 } // namespace
@@ -114,6 +127,7 @@ void WatchOwnedDialogs(HWND owner, std::function<void(const SeenWindow&)> act) {
     WatchedOwner = owner;
     WatchAction = std::move(act);
     Seen.clear();
+    TicksSinceLastSeen = 0;
     WatchTimer = SetTimer(nullptr, 0, 30, OnWatchTimer);
     ASSERT_NE(WatchTimer, 0u);
 }

@@ -32,12 +32,13 @@ void WriteStore(DWORD nameSize, DWORD sampleSize, const std::string& saveFile, D
 RawValue Number(DWORD value);
 RawValue Text(const std::string& value); // REG_SZ with its terminator
 
-// A window that a command opened: its caption, the texts of its static controls, and the
-// window itself while it is open.
+// A window that a command opened: its caption, the texts of its visible static controls,
+// whether one of them shows an icon, and the window itself while it is open.
 struct SeenWindow {
     HWND Window;
     std::string Caption;
     std::vector<std::string> Statics;
+    bool ShowsIcon;
 };
 
 // While a command runs, looks every 30 ms for top-level dialogs (class "#32770") of this
