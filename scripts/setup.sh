@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   googletest libgtest-dev libbenchmark-dev
-  libfontconfig-dev libfreetype-dev
+  libfontconfig-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth imagemagick
   locales fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fonts-liberation2
