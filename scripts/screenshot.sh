@@ -38,7 +38,7 @@ bash "$source_dir/scripts/with-wine.sh" bash -c '
   sleep 1 # let it paint
   import -window root "$work/screen.png"
   # The dialog on the empty screen: cut away the uniform background around it.
-  convert "$work/screen.png" -trim +repage "$TAVIK_SHOT_OUT"
+  convert "$work/screen.png" -trim +repage -strip "$TAVIK_SHOT_OUT"
   rm -rf "$work"
 '
 # with-wine.sh stops the prefix server on its way out, which ends the program with it.
