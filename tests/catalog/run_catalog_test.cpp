@@ -3,6 +3,7 @@
 #include "catalog/font_list.h"
 #include "catalog/run_catalog.h"
 #include "scripted_backends.h"
+#include "support/file_bytes.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -14,17 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class RunCatalogTest : public testing::Test {
 protected:

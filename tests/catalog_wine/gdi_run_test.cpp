@@ -5,6 +5,7 @@
 #include "catalog/document.h"
 #include "catalog/font_job.h"
 #include "catalog/run_catalog.h"
+#include "support/file_bytes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,17 +28,6 @@ const char IpaPGothic[] = "IPA P\x83\x53\x83\x56\x83\x62\x83\x4E"; // IPA Pゴ�
 const char IpaPMincho[] = "IPA P\x96\xBE\x92\xA9";                 // IPA P明朝
 const char AsciiSampleEscaped[] = " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ["
                                   "\\\\]^_`abcdefghijklmnopqrstuvwxyz\\{|\\}~";
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // One face as GDI reports it to a request for one character set.
 struct Face {

@@ -1,4 +1,5 @@
 // The per-user file store: its file, damaged files, crashes and full disks.
+#include "support/file_bytes.h"
 #include "tests/settings/store_fixture.h"
 
 #include <gtest/gtest.h>
@@ -49,18 +50,6 @@ std::string OtherFiles() {
         }
     }
     return names;
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 struct RemoveTestFolder : ::testing::Environment {
