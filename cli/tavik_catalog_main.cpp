@@ -4,6 +4,7 @@
 #include "catalog/font_job.h"
 #include "catalog/run_catalog.h"
 #include "cli/console.h"
+#include "settings/settings.h"
 
 #include <cstdio>
 #include <cstdlib>

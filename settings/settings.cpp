@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-const char DefaultSaveFile[] = "tk.rtf";
-
 namespace {
 
 const char OptionsKeyPath[] = "Software\\Brelmwick\\Tavik";
@@ -15,18 +13,6 @@ const char OptionsSubkeyName[] = "Tavik";
 // A string value is read into scratch first, so that a failed read leaves the caller's
 // buffer as it was; the program's buffers are 260 and 64 bytes.
 const uint32_t LongestStringRead = 1024;
-
-void CopyString(char* buffer, int32_t capacity, const char* text) {
-    if (buffer == nullptr || capacity <= 0) {
-        return;
-    }
-    const size_t length = std::strlen(text);
-    if (length < static_cast<size_t>(capacity)) {
-        std::memcpy(buffer, text, length + 1);
-    } else {
-        buffer[0] = '\0';
-    }
-}
 
 // The stored bytes need not end with a terminator (the registry does not promise one): they
 // count up to the first terminator, and they must leave room for one inside the buffer.
@@ -98,15 +84,6 @@ int WriteValues(StoreKey key, const FontJob& job) {
 }
 
 } // namespace
-
-void SetDefaultSettings(FontJob& job) {
-    job.Dbcs = 0;
-    job.Vertical = 0;
-    job.NameFontSize = DefaultNameFontSize;
-    job.SampleFontSize = DefaultSampleFontSize;
-    CopyString(job.SaveFile, job.SaveFileCapacity, DefaultSaveFile);
-    CopyString(job.AdditionalSample, job.AdditionalSampleCapacity, "");
-}
 
 int LoadSettings(FontJob& job) {
     StoreKey key = 0;
