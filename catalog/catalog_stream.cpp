@@ -30,9 +30,6 @@ void FlushStream(CatalogStream& stream) {
 
 bool CloseStream(CatalogStream& stream) {
     FlushStream(stream);
-    if (!stream.Failed && stream.Sink == WriteToFile) {
-        stream.Failed = std::fflush(static_cast<std::FILE*>(stream.Context)) != 0;
-    }
     return !stream.Failed;
 }
 

@@ -18,7 +18,8 @@ struct CatalogStream {
 };
 
 void OpenStream(CatalogStream& stream, StreamSink sink, void* context);
-void OpenStream(CatalogStream& stream, std::FILE* file); // sink: fwrite, then fflush at close
+// The sink is fwrite; the file's own buffer is the caller's to flush (fclose reports it).
+void OpenStream(CatalogStream& stream, std::FILE* file);
 // Flushes the buffer. True when every byte reached the sink.
 bool CloseStream(CatalogStream& stream);
 
