@@ -73,10 +73,14 @@ bool TakesValue(int argc, char** argv, int& i, const char* longName, const char*
 } // namespace
 
 int main(int argc, char** argv) {
-    char saveFile[SaveFileBufferSize] = "tk.rtf";
-    char additionalSample[AdditionalSampleBufferSize] = "";
-    FontJob job = {
-        0, 0, 11, 18, additionalSample, sizeof additionalSample, saveFile, sizeof saveFile};
+    char saveFile[SaveFileBufferSize];
+    char additionalSample[AdditionalSampleBufferSize];
+    FontJob job = {};
+    job.SaveFile = saveFile;
+    job.SaveFileCapacity = sizeof saveFile;
+    job.AdditionalSample = additionalSample;
+    job.AdditionalSampleCapacity = sizeof additionalSample;
+    SetDefaultSettings(job); // the dialog's defaults; the stored options are never used here
 
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
