@@ -6,6 +6,7 @@
 #include "catalog/font_job.h"
 #include "catalog/run_catalog.h"
 #include "cli/console.h"
+#include "resources/version.h"
 #include "settings/settings.h"
 
 #include <cstdio>
@@ -28,6 +29,7 @@ const char Usage[] =
     "      --sample TEXT     with --japanese, an extra sample under each Japanese face\n"
     "                        (at most 63 bytes in code page 932)\n"
     "  -h, --help            show this help\n"
+    "      --version         show the version\n"
     "\n"
     "Exit status: 0 written, 1 no TrueType face found (or no memory), 2 the file cannot be\n"
     "created or written, 64 a usage error.\n";
@@ -89,6 +91,11 @@ int RunCommandLine(int argc, char** argv) {
         const char* value = nullptr;
         if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
             std::fputs(Usage, stdout);
+            return 0;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            std::fputs("tavik-catalog (" TAVIK_PRODUCT_NAME ") " TAVIK_VERSION_TEXT
+                       "\n" TAVIK_COPYRIGHT "\n",
+                       stdout);
             return 0;
         } else if (std::strcmp(arg, "-j") == 0 || std::strcmp(arg, "--japanese") == 0) {
             job.Dbcs = 1;

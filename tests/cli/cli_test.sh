@@ -35,6 +35,9 @@ check() { # check DESCRIPTION CONDITION...
 }
 
 run 0 --help && check "help shows the usage" grep -q "usage: tavik-catalog" <<<"$out"
+run 0 --version && version=$(tr -d '\r' <<<"$out") &&
+  check "version line" grep -qxE "tavik-catalog \(Tavik\) [0-9]+\.[0-9]+(\.[0-9]+)?" <<<"$(head -n 1 <<<"$version")" &&
+  check "notice line" test "$(sed -n 2p <<<"$version")" = "Copyright (C) 2026 Brelmwick"
 
 # Usage errors name the bad option and write nothing.
 while IFS='|' read -r option args; do
