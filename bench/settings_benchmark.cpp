@@ -20,9 +20,7 @@ struct Job {
     // 表示テスト in code page 932
     char Sample[AdditionalSampleBufferSize] = "\x95\x5c\x8e\xa6\x83\x65\x83\x58\x83\x67";
 
-    Job() {
-        Options = {1, 0, 11, 18, Sample, sizeof Sample, SaveFile, sizeof SaveFile};
-    }
+    Job() { Options = {1, 0, 11, 18, Sample, sizeof Sample, SaveFile, sizeof SaveFile}; }
 };
 
 // A configuration folder of its own beside the benchmark, removed at exit.

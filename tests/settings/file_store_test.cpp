@@ -1,18 +1,22 @@
 // The per-user file store: its file, damaged files, crashes and full disks.
 #include "support/file_bytes.h"
+#include "tests/settings/save_loop_jobs.h"
 #include "tests/settings/store_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -90,14 +94,14 @@ protected:
 
 TEST_F(FileStore, SaveWritesReadableUtf8TextForTheUserAlone) {
     TestJob job;
-    // "C:\表示\list.rtf" and "表示テストｱ" in code page 932.
-    FillJob(job, {10, 36, "C:\\\x95\x5c\x8e\xa6\\list.rtf", 1, 0,
+    // The path as the file system's bytes (UTF-8), "表示テストｱ" in code page 932.
+    FillJob(job, {10, 36, "/home/ü/表示\\list.rtf", 1, 0,
                   "\x95\x5c\x8e\xa6\x83\x65\x83\x58\x83\x67\xb1"});
     ASSERT_EQ(SaveSettings(job.Job), 1);
     EXPECT_EQ(ReadFile(KeyFile()), "# Tavik: the options of the last successful run.\n"
                                    "NameFontSize = number 10\n"
                                    "SampleFontSize = number 36\n"
-                                   "SaveFile = string \"C:\\\\表示\\\\list.rtf\"\n"
+                                   "SaveFile = string \"/home/ü/表示\\\\list.rtf\"\n"
                                    "Dbcs = number 1\n"
                                    "Vertical = number 0\n"
                                    "AdditionalSample = string \"表示テストｱ\"\n");
@@ -107,6 +111,8 @@ TEST_F(FileStore, SaveWritesReadableUtf8TextForTheUserAlone) {
     EXPECT_EQ(OtherFiles(), "");
 }
 
+// Also a file as stores of earlier versions wrote it: their path was the UTF-8 form of a code
+// page 932 path, and that UTF-8 was the file's name on the file system.
 TEST_F(FileStore, AHandWrittenFileLoads) {
     WriteFile(KeyFile(), "# written by hand\r\n"
                          "\r\n"
@@ -117,10 +123,9 @@ TEST_F(FileStore, AHandWrittenFileLoads) {
                          "DBCS = number 1\r\n"
                          "Vertical = number 1\r\n"
                          "AdditionalSample = string \"\\\"見本\\\" \\x83\\x65\"\r\n");
-    // フォント一覧 and 見本 in code page 932; \x83\x65 is テ written byte by byte.
+    // The path as written, 見本 in code page 932; \x83\x65 is テ written byte by byte.
     EXPECT_EQ(Load(1),
-              (JobOptions{7, 20, "D:\\\x83\x74\x83\x48\x83\x93\x83\x67\x88\xea\x97\x97.rtf", 1, 1,
-                          "\"\x8c\xa9\x96\x7b\" \x83\x65"}));
+              (JobOptions{7, 20, "D:\\フォント一覧.rtf", 1, 1, "\"\x8c\xa9\x96\x7b\" \x83\x65"}));
 }
 
 TEST_F(FileStore, ADamagedFileLoadsWhatItCanAndStopsThere) {
@@ -174,7 +179,11 @@ TEST_F(FileStore, ADamagedFileLoadsWhatItCanAndStopsThere) {
          0,
          {14, 24, "out.rtf", 1, 1, ""}},
         {"not UTF-8", firstLines(2) + "SaveFile = string \"\xff\xfe\"\n", 0, upToSampleSize},
-        {"no code page 932 form", firstLines(2) + "SaveFile = string \"\xf0\x9f\x98\x80\"\n", 0,
+        {"a sample with no code page 932 form",
+         firstLines(5) + "AdditionalSample = string \"\xf0\x9f\x98\x80\"\n",
+         0,
+         {14, 24, "out.rtf", 1, 1, ""}},
+        {"a path cut inside a character", firstLines(2) + "SaveFile = string \"\xf0\x9f\x98\"\n", 0,
          upToSampleSize},
         {"an unknown escape", firstLines(2) + "SaveFile = string \"a\\qb\"\n", 0, upToSampleSize},
         {"an escaped terminator", firstLines(2) + "SaveFile = string \"a\\x00b\"\n", 0,
@@ -322,15 +331,106 @@ TEST_F(FileStore, ACrashOrAFullDiskWhileSavingLeavesTheOldFile) {
     EXPECT_EQ(WTERMSIG(crashed), SIGXFSZ);
     EXPECT_EQ(ReadFile(KeyFile()), before);
     EXPECT_EQ(Load(1), Stored);
-    const std::string leftover = OtherFiles();
-    EXPECT_NE(leftover, "") << "the crash left its temporary file";
+    EXPECT_NE(OtherFiles(), "") << "the crash left its temporary file";
 
     const int failed = SaveInChildWithFullDisk(false);
     ASSERT_TRUE(WIFEXITED(failed));
     EXPECT_EQ(WEXITSTATUS(failed), 10) << "the save reports its failure";
     EXPECT_EQ(ReadFile(KeyFile()), before);
-    EXPECT_EQ(OtherFiles(), leftover) << "a failed save removes its own temporary file";
+    EXPECT_EQ(OtherFiles(), "") << "a failed save removes its own temporary file and the "
+                                   "crashed one's";
     EXPECT_EQ(Load(1), Stored);
+}
+
+// Starts the save loop with its standard output on a pipe; 0 when it could not start.
+pid_t StartSaveLoop(int* output) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return 0;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        execl(TAVIK_SAVE_LOOP, TAVIK_SAVE_LOOP, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    *output = pipeEnds[0];
+    return child;
+}
+
+fs::path TemporaryFileOf(pid_t process) {
+    return KeyFile().string() + ".tmp-" + std::to_string(process);
+}
+
+TEST_F(FileStore, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewFile) {
+    // The two files that the loop writes by turns, and how long one save takes here.
+    std::string texts[2];
+    const auto start = std::chrono::steady_clock::now();
+    const int rounds = 5;
+    for (int round = 0; round < rounds; ++round) {
+        for (int which = 0; which < 2; ++which) {
+            TestJob job;
+            FillSaveLoopJob(job.Job, job.SaveFile, job.AdditionalSample, which);
+            ASSERT_EQ(SaveSettings(job.Job), 1);
+            texts[which] = ReadFile(KeyFile());
+        }
+    }
+    const auto saveTime = (std::chrono::steady_clock::now() - start) / (2 * rounds);
+    ASSERT_NE(texts[0], texts[1]);
+
+    // Each loop is killed at a random moment of its next two saves.
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<long> delay(
+        0, 2 * std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count());
+    const int kills = 300;
+    int mixed = 0;
+    int seen[2] = {0, 0};
+    int killedInsideASave = 0;
+    pid_t previous = 0;
+    for (int kill = 0; kill < kills; ++kill) {
+        SCOPED_TRACE(kill);
+        int output = -1;
+        const pid_t loop = StartSaveLoop(&output);
+        ASSERT_GT(loop, 0);
+        char result = 0;
+        ASSERT_EQ(read(output, &result, 1), 1) << "the loop did not save";
+        EXPECT_EQ(result, '1');
+        if (previous != 0) {
+            EXPECT_FALSE(fs::exists(TemporaryFileOf(previous)))
+                << "the killed loop's temporary file survived the next save";
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(loop, SIGKILL);
+        int status = 0;
+        waitpid(loop, &status, 0);
+        close(output);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+        const std::string text = ReadFile(KeyFile());
+        if (text == texts[0] || text == texts[1]) {
+            ++seen[text == texts[1] ? 1 : 0];
+        } else {
+            ++mixed;
+        }
+        killedInsideASave += fs::exists(TemporaryFileOf(loop)) ? 1 : 0;
+        previous = loop;
+    }
+    EXPECT_EQ(mixed, 0) << "kills that left neither the old nor the new file, of " << kills;
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(killedInsideASave, 0) << "no kill fell inside a save: the test tests nothing";
+
+    TestJob job;
+    FillSaveLoopJob(job.Job, job.SaveFile, job.AdditionalSample, 0);
+    ASSERT_EQ(SaveSettings(job.Job), 1);
+    EXPECT_EQ(OtherFiles(), "") << "the next save removes what the killed loops left";
+    if (const char* report = std::getenv("TAVIK_KILL_REPORT")) {
+        std::fprintf(stderr, "%s: %d kills, %d mixed, %d inside a save, old %d new %d\n", report,
+                     kills, mixed, killedInsideASave, seen[0], seen[1]);
+    }
 }
 
 TEST_F(FileStore, ATemporaryFileLeftByACrashIsIgnoredAndClearedAway) {
