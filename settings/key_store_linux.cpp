@@ -682,7 +682,10 @@ void AppendQuotedPath(Bytes& bytes, const char* path) {
 // Decodes a checked quoted path into its terminated bytes: UTF-8 as it stands, \xHH as that
 // byte. Literal bytes that are not UTF-8 are not the file's text: the read fails.
 int DecodePath(const Line& line, char* out, uint32_t capacity, uint32_t* size) {
-    uint32_t used = 0;
+    if (capacity == 0) {
+        return 0;
+    }
+    uint32_t used = 0; // always leaves room for the terminator
     const char* at = line.Quoted;
     const char* end = line.Quoted + line.QuotedLength;
     while (at < end) {
@@ -701,14 +704,11 @@ int DecodePath(const Line& line, char* out, uint32_t capacity, uint32_t* size) {
             bytes = at;
             at += length;
         }
-        if (capacity - used <= length) {
+        if (length >= capacity - used) {
             return 0; // no room for these bytes and the terminator
         }
         std::memcpy(out + used, bytes, length);
         used += static_cast<uint32_t>(length);
-    }
-    if (used >= capacity) {
-        return 0;
     }
     out[used] = '\0';
     *size = used + 1;

@@ -602,6 +602,7 @@ TEST_F(FileStore, AStringReadFailsWhenItsTerminatorDoesNotFit) {
         {"text", false, "abc"},
         {"text ending in a double-byte character", false, "ab\x95\x5c"},
         {"text ending in an escaped byte", false, "ab\x82"},
+        {"the empty path", true, ""},
         {"a path ending in a UTF-8 character", true, "/tmp/Bücher😀"},
         {"a path ending in an escaped byte", true, "/tmp/caf\xe9"},
     };
