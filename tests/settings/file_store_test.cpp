@@ -123,6 +123,16 @@ TEST_F(FileStore, SaveWritesReadableUtf8TextForTheUserAlone) {
     EXPECT_EQ(OtherFiles(), "");
 }
 
+// A save whose first value fails still leaves the key, as the registry's create does.
+TEST_F(FileStore, AKeyCreatedWithoutValuesIsAFileWithItsHeaderAlone) {
+    StoreKey key = 0;
+    ASSERT_EQ(CreateStoreKey("Software\\Brelmwick\\Tavik", &key), 1);
+    EXPECT_EQ(WriteStoreNumber(key, "Not a name", 1), 0);
+    ASSERT_EQ(CloseStoreKey(key), 1);
+    EXPECT_EQ(ReadFile(KeyFile()), "# Tavik: the options of the last successful run.\n");
+    EXPECT_EQ(StoredNames(), "");
+}
+
 // Also a file as stores of earlier versions wrote it: their path was the UTF-8 form of a code
 // page 932 path, and that UTF-8 was the file's name on the file system.
 TEST_F(FileStore, AHandWrittenFileLoads) {
