@@ -57,7 +57,6 @@ struct OpenKey {
     int Changed;               // Text holds changes that are not written yet
     char Folder[PathCapacity]; // the maker's folder
     char File[PathCapacity];   // the key's file; empty for the folder
-    char Target[PathCapacity]; // the file that holds the text: File, or where its links lead
     char* Text;                // the file as read, with the changes made since (malloc)
     size_t Size;
 };
@@ -350,13 +349,17 @@ void RemoveStaleTemporaryFiles(const char* file) {
 
 // Replaces the key's file by text: the old file stays whole until the rename. Where the
 // file is a link, the file that it leads to is replaced and the link stays.
-int ReplaceFile(const OpenKey& key, const char* text, size_t size) {
-    RemoveStaleTemporaryFiles(key.Target);
-    if (std::strcmp(key.Target, key.File) != 0) {
-        RemoveStaleTemporaryFiles(key.File); // left there before the file became a link
+int ReplaceFile(const char* file, const char* text, size_t size) {
+    char target[PathCapacity];
+    if (!FollowLinks(file, target)) {
+        return 0;
+    }
+    RemoveStaleTemporaryFiles(target);
+    if (std::strcmp(target, file) != 0) {
+        RemoveStaleTemporaryFiles(file); // left there before the file became a link
     }
     char temporary[PathCapacity + 32];
-    std::snprintf(temporary, sizeof temporary, "%s%s%ld", key.Target, TemporaryInfix,
+    std::snprintf(temporary, sizeof temporary, "%s%s%ld", target, TemporaryInfix,
                   static_cast<long>(getpid()));
     unlink(temporary); // left behind by a crashed process of the same id, or absent
     const int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -365,11 +368,11 @@ int ReplaceFile(const OpenKey& key, const char* text, size_t size) {
     }
     int written = fchmod(fd, 0600) == 0 && WriteAll(fd, text, size) && fsync(fd) == 0;
     written = close(fd) == 0 && written;
-    if (!written || rename(temporary, key.Target) != 0) {
+    if (!written || rename(temporary, target) != 0) {
         unlink(temporary);
         return 0;
     }
-    SyncFolderOf(key.Target);
+    SyncFolderOf(target);
     return 1;
 }
 
@@ -795,58 +798,55 @@ OpenKey* ValueKey(StoreKey key) {
     return open != nullptr && !open->IsFolder ? open : nullptr;
 }
 
-int TakeSlot(const OpenKey& prepared, StoreKey* key) {
-    const size_t count = sizeof OpenKeys / sizeof OpenKeys[0];
-    for (size_t i = 0; i < count; ++i) {
-        if (!OpenKeys[i].InUse) {
-            OpenKeys[i] = prepared;
-            OpenKeys[i].InUse = 1;
-            *key = static_cast<StoreKey>(i + 1);
-            return 1;
-        }
-    }
-    return 0;
-}
-
-int OpenResolved(OpenKey& prepared, int create, StoreKey* key) {
+// Reads the key's file, or for a key being created that is not there yet, starts its text.
+int OpenResolved(OpenKey& prepared, int create) {
     if (prepared.IsFolder) {
-        if (create ? !MakeFolders(prepared.Folder) : !IsFolder(prepared.Folder)) {
-            return 0;
-        }
-        return TakeSlot(prepared, key);
+        return create ? MakeFolders(prepared.Folder) : IsFolder(prepared.Folder);
     }
-    if ((create && !MakeFolders(prepared.Folder)) || !FollowLinks(prepared.File, prepared.Target)) {
+    if (create && !MakeFolders(prepared.Folder)) {
         return 0;
     }
     int missing = 0;
-    if (!ReadWholeFile(prepared.Target, &prepared.Text, &prepared.Size, &missing)) {
-        // A file that exists but cannot be read is never replaced: it would be lost.
-        if (!create || !missing) {
-            return 0;
-        }
-        // A new key: its file is written when it is closed.
-        prepared.Size = sizeof FileHeader - 1;
-        prepared.Text = static_cast<char*>(std::malloc(prepared.Size));
-        if (prepared.Text == nullptr) {
-            return 0;
-        }
-        std::memcpy(prepared.Text, FileHeader, prepared.Size);
-        prepared.Changed = 1;
+    if (ReadWholeFile(prepared.File, &prepared.Text, &prepared.Size, &missing)) {
+        return 1;
     }
-    if (!TakeSlot(prepared, key)) {
-        std::free(prepared.Text);
+    // A file that exists but cannot be read is never replaced: it would be lost.
+    if (!create || !missing) {
         return 0;
     }
+    // A new key: its file is written when it is closed.
+    prepared.Size = sizeof FileHeader - 1;
+    prepared.Text = static_cast<char*>(std::malloc(prepared.Size));
+    if (prepared.Text == nullptr) {
+        return 0;
+    }
+    std::memcpy(prepared.Text, FileHeader, prepared.Size);
+    prepared.Changed = 1;
     return 1;
 }
 
+// Opens the key in a free slot, filled in place (a slot is large).
 int OpenPath(const char* path, int create, StoreKey* key) {
-    static OpenKey prepared; // large: kept off the stack
-    prepared = OpenKey{};
-    if (key == nullptr || !ResolvePath(path, prepared)) {
+    const size_t count = sizeof OpenKeys / sizeof OpenKeys[0];
+    size_t slot = 0;
+    while (slot < count && OpenKeys[slot].InUse) {
+        ++slot;
+    }
+    if (key == nullptr || slot == count) {
         return 0;
     }
-    return OpenResolved(prepared, create, key);
+    OpenKey& prepared = OpenKeys[slot];
+    prepared.Changed = 0;
+    prepared.Text = nullptr;
+    prepared.Size = 0;
+    if (!ResolvePath(path, prepared) || !OpenResolved(prepared, create)) {
+        std::free(prepared.Text);
+        prepared.Text = nullptr;
+        return 0;
+    }
+    prepared.InUse = 1;
+    *key = static_cast<StoreKey>(slot + 1);
+    return 1;
 }
 
 // Changes the key's text: the value name replaced by valueLine, or removed when valueLine is
@@ -1031,8 +1031,9 @@ int CloseStoreKey(StoreKey key) {
     if (open == nullptr) {
         return 0;
     }
-    const int stored = !open->Changed || ReplaceFile(*open, open->Text, open->Size);
+    const int stored = !open->Changed || ReplaceFile(open->File, open->Text, open->Size);
     std::free(open->Text);
-    *open = OpenKey{};
+    open->Text = nullptr;
+    open->InUse = 0;
     return stored;
 }
