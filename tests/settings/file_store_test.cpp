@@ -508,26 +508,60 @@ TEST_F(FileStore, ATemporaryFileLeftByACrashIsIgnoredAndClearedAway) {
     EXPECT_EQ(OtherFiles(), "Other.conf ") << "the maker's folder stays with what else it holds";
 }
 
+// A folder on another file system than the test folder's (shared memory), or empty.
+fs::path FolderOnAnotherFileSystem() {
+    char name[] = "/dev/shm/tavik-settings-XXXXXX";
+    if (mkdtemp(name) == nullptr) {
+        return {};
+    }
+    struct stat here;
+    struct stat there;
+    if (stat(TestFolder().c_str(), &here) != 0 || stat(name, &there) != 0 ||
+        here.st_dev == there.st_dev) {
+        fs::remove_all(name);
+        return {};
+    }
+    return name;
+}
+
+struct RemovedAtTheEnd {
+    fs::path Path;
+    ~RemovedAtTheEnd() {
+        if (!Path.empty()) {
+            fs::remove_all(Path);
+        }
+    }
+};
+
 TEST_F(FileStore, AFileThatIsALinkStaysALinkAndItsTargetIsWritten) {
     const fs::path dotfiles = TestFolder() / "dotfiles";
-    const fs::path target = dotfiles / "tavik.conf";
+    const fs::path elsewhere = FolderOnAnotherFileSystem();
+    const RemovedAtTheEnd removeElsewhere{elsewhere};
     const struct {
         const char* What;
+        fs::path Folder; // where the file that holds the options is
         fs::path Link;   // what the key's file holds
         fs::path Middle; // a second link on the way, or empty
         bool TargetThere;
     } cases[] = {
-        {"absolute", target, {}, true},
-        {"relative", "../../dotfiles/tavik.conf", {}, true},
-        {"through a second link", dotfiles / "middle.conf", "tavik.conf", true},
-        {"to a file not there yet", target, {}, false},
+        {"absolute", dotfiles, dotfiles / "tavik.conf", {}, true},
+        {"relative", dotfiles, "../../dotfiles/tavik.conf", {}, true},
+        {"through a second link", dotfiles, dotfiles / "middle.conf", "tavik.conf", true},
+        {"to a file not there yet", dotfiles, dotfiles / "tavik.conf", {}, false},
+        // A rename cannot cross file systems: the temporary file must be beside the target.
+        {"on another file system", elsewhere, elsewhere / "tavik.conf", {}, true},
     };
     const JobOptions next = {15, 25, "next.rtf", 0, 0, "n"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
+        if (c.Folder.empty()) {
+            ADD_FAILURE() << "no folder on another file system (/dev/shm)";
+            continue;
+        }
         ResetStore();
-        fs::remove_all(dotfiles);
-        fs::create_directories(dotfiles);
+        const fs::path target = c.Folder / "tavik.conf";
+        fs::remove_all(c.Folder);
+        fs::create_directories(c.Folder);
         fs::create_directories(KeyFile().parent_path());
         if (c.TargetThere) {
             WriteFile(target, StoredText);
@@ -547,7 +581,7 @@ TEST_F(FileStore, AFileThatIsALinkStaysALinkAndItsTargetIsWritten) {
         EXPECT_EQ(Load(1), next);
         EXPECT_NE(ReadFile(target).find("SaveFile = string \"next.rtf\"\n"), std::string::npos);
         EXPECT_EQ(OtherFiles(), "");
-        EXPECT_EQ(OtherFiles(dotfiles),
+        EXPECT_EQ(OtherFiles(c.Folder),
                   c.Middle.empty() ? "tavik.conf " : "middle.conf tavik.conf ");
 
         // Clearing removes the options, not the link: the next save writes there again.
