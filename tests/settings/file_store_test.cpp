@@ -375,24 +375,45 @@ TEST_F(FileStore, ACrashOrAFullDiskWhileSavingLeavesTheOldFile) {
     EXPECT_EQ(ReadFile(KeyFile()), before) << "nothing cleared";
 }
 
-// Starts the save loop with its standard output on a pipe; 0 when it could not start.
-pid_t StartSaveLoop(int* output) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        return 0;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        close(pipeEnds[0]);
+// The save loop, with its standard output on a pipe; killed at the latest when it goes.
+struct SaveLoop {
+    pid_t Process = 0;
+    int Output = -1;
+
+    bool Start() {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            return false;
+        }
+        Process = fork();
+        if (Process == 0) {
+            dup2(pipeEnds[1], STDOUT_FILENO);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+            execl(TAVIK_SAVE_LOOP, TAVIK_SAVE_LOOP, static_cast<char*>(nullptr));
+            _exit(127);
+        }
         close(pipeEnds[1]);
-        execl(TAVIK_SAVE_LOOP, TAVIK_SAVE_LOOP, static_cast<char*>(nullptr));
-        _exit(127);
+        Output = pipeEnds[0];
+        return Process > 0;
     }
-    close(pipeEnds[1]);
-    *output = pipeEnds[0];
-    return child;
-}
+    // The wait status.
+    int Kill() {
+        int status = 0;
+        kill(Process, SIGKILL);
+        waitpid(Process, &status, 0);
+        Process = 0;
+        return status;
+    }
+    ~SaveLoop() {
+        if (Process > 0) {
+            Kill();
+        }
+        if (Output >= 0) {
+            close(Output);
+        }
+    }
+};
 
 fs::path TemporaryFileOf(pid_t process) {
     return KeyFile().string() + ".tmp-" + std::to_string(process);
@@ -423,23 +444,20 @@ TEST_F(FileStore, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewFile) {
     int seen[2] = {0, 0};
     int killedInsideASave = 0;
     pid_t previous = 0;
-    for (int kill = 0; kill < kills; ++kill) {
-        SCOPED_TRACE(kill);
-        int output = -1;
-        const pid_t loop = StartSaveLoop(&output);
-        ASSERT_GT(loop, 0);
+    for (int round = 0; round < kills; ++round) {
+        SCOPED_TRACE(round);
+        SaveLoop loop;
+        ASSERT_TRUE(loop.Start());
+        const pid_t process = loop.Process;
         char result = 0;
-        ASSERT_EQ(read(output, &result, 1), 1) << "the loop did not save";
+        ASSERT_EQ(read(loop.Output, &result, 1), 1) << "the loop did not save";
         EXPECT_EQ(result, '1');
         if (previous != 0) {
             EXPECT_FALSE(fs::exists(TemporaryFileOf(previous)))
                 << "the killed loop's temporary file survived the next save";
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-        ::kill(loop, SIGKILL);
-        int status = 0;
-        waitpid(loop, &status, 0);
-        close(output);
+        const int status = loop.Kill();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
         const std::string text = ReadFile(KeyFile());
@@ -448,8 +466,8 @@ TEST_F(FileStore, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewFile) {
         } else {
             ++mixed;
         }
-        killedInsideASave += fs::exists(TemporaryFileOf(loop)) ? 1 : 0;
-        previous = loop;
+        killedInsideASave += fs::exists(TemporaryFileOf(process)) ? 1 : 0;
+        previous = process;
     }
     EXPECT_EQ(mixed, 0) << "kills that left neither the old nor the new file, of " << kills;
     EXPECT_GT(seen[0], 0);
@@ -460,10 +478,10 @@ TEST_F(FileStore, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewFile) {
     FillSaveLoopJob(job.Job, job.SaveFile, job.AdditionalSample, 0);
     ASSERT_EQ(SaveSettings(job.Job), 1);
     EXPECT_EQ(OtherFiles(), "") << "the next save removes what the killed loops left";
-    if (const char* report = std::getenv("TAVIK_KILL_REPORT")) {
-        std::fprintf(stderr, "%s: %d kills, %d mixed, %d inside a save, old %d new %d\n", report,
-                     kills, mixed, killedInsideASave, seen[0], seen[1]);
-    }
+    std::fprintf(stderr,
+                 "%d kills: %d inside a save; the first job's file %d times, the "
+                 "second's %d\n",
+                 kills, killedInsideASave, seen[0], seen[1]);
 }
 
 TEST_F(FileStore, ATemporaryFileLeftByACrashIsIgnoredAndClearedAway) {
