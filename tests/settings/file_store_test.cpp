@@ -1,4 +1,4 @@
-// The per-user file store: its file, damaged files, crashes and full disks.
+// The per-user file store: its file, damaged files, crashes, kills, full disks and links.
 #include "settings/key_store.h"
 #include "support/file_bytes.h"
 #include "tests/settings/save_loop_jobs.h"
