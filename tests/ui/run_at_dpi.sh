@@ -7,7 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 dpi=$1
 shift
-unset TAVIK_NO_DISPLAY  # a display of its own too: two prefixes on one display disturb each other
+export TAVIK_NO_DISPLAY=1 # the caller's display
 unset TAVIK_WINEPREFIX    # a prefix of its own, removed afterwards
 exec bash "$here/../../scripts/with-wine.sh" bash -c '
   set -euo pipefail
