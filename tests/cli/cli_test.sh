@@ -6,6 +6,8 @@
 #   TAVIK_VERSION: the version the tool must print.
 #   Natively: TAVIK_TEST_FONTCONFIG (the generated test fonts, for every run) and
 #   TAVIK_EMPTY_FONTCONFIG (no font at all).
+# The cases use variables through eval.
+# shellcheck disable=SC2034,SC2154
 set -uo pipefail
 platform=$1
 shift
@@ -80,6 +82,7 @@ table_is() { # table_is FILE NAME...
   [ "$(table_names "$1")" = "$(printf '%s\n' "${@:2}")" ]
 }
 
+# The cases below use these through eval.
 long_sample=$(printf 'あ%.0s' $(seq 32))              # 64 bytes in code page 932
 long_folder=$(printf 'd%.0s' $(seq 200))
 long259=$long_folder/$(printf 'n%.0s' $(seq 54)).rtf # the longest path that fits
@@ -135,7 +138,7 @@ a family's faces, the Latin default among them|native|0|--family 'tavik s*' -o f
 the Latin default left out|native|0|--family 'Tavik Swiss' -o f.rtf||f.rtf|f\.rtf: 1 face$|f\.rtf: 1 書体$|table_is f.rtf 'Tavik Swiss' && grep -aqF '{\fs22\f0Tavik Swiss\par}' f.rtf
 several patterns|native|0|--family 'Tavik Roman' --family 'TAVIK MONO' -o f.rtf||f.rtf|f\.rtf: 3 faces$|f\.rtf: 3 書体$|table_is f.rtf 'Tavik Mono' 'Tavik Roman' 'Tavik Roman'
 a Japanese pattern|native|0|-j --family 'テスト*' -o f.rtf||f.rtf|f\.rtf: 2 faces$|f\.rtf: 2 書体$|[ "$(grep -ac fcharset f.rtf)" -eq 2 ] && grep -aq 'fcharset0 ' f.rtf && grep -aq 'fcharset128 ' f.rtf
-the IPA faces|wine|0|-j --family 'IPA*' -o f.rtf||f.rtf|f\.rtf: [0-9]+ faces$|f\.rtf: [0-9]+ 書体$|[ "$(grep -ac 'fcharset128 IPA' f.rtf)" -ge 4 ] && ! grep -a 'fcharset' f.rtf | grep -av 'fcharset[0-9]* IPA'
+the IPA faces|wine|0|-j --family 'IPA*' -o f.rtf||f.rtf|f\.rtf: [0-9]+ faces$|f\.rtf: [0-9]+ 書体$|[ "$(grep -ac 'fcharset128 IPA' f.rtf)" -ge 4 ] && ! grep -a 'fcharset' f.rtf | grep -av 'fcharset[0-9]*[^ ]* IPA'
 no face matches|both|1|--family nothing -o kept.rtf|printf old >kept.rtf|kept.rtf=old|^tavik-catalog: no TrueType face matches --family$|^tavik-catalog: --family に合う TrueType フォントがありません。$|
 CASES
 )
