@@ -10,7 +10,7 @@ set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 out_dir=$(realpath -m "${1:-$source_dir/build/release}")
 build_dir=$(realpath -m "${TAVIK_RELEASE_BUILD_DIR:-$source_dir/build/windows-release}")
-bash "$source_dir/scripts/setup.sh"
+bash "$source_dir/scripts/setup.sh" test # the mingw-w64 tool chain is in the test step
 
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || true)}
 if [ -z "$epoch" ]; then
@@ -29,7 +29,7 @@ cmake -S "$source_dir" -B "$build_dir" -G Ninja \
   -DCMAKE_EXE_LINKER_FLAGS="-s -Wl,--no-insert-timestamp" >/dev/null
 cmake --build "$build_dir" --target Tavik tavik-catalog
 
-version=$(sed -n 's/^#define TAVIK_VERSION_TEXT "\(.*\)"$/\1/p' "$build_dir/generated/resources/version.h")
+version=$(sed -n 's/^#define TAVIK_VERSION "\(.*\)"$/\1/p' "$build_dir/generated/resources/version.h")
 name=tavik-$version-windows-x64
 stage=$build_dir/stage/$name
 rm -rf "$build_dir/stage"

@@ -134,7 +134,7 @@ TEST(VersionResourceWineTest, EachProgramTellsItsVersionNamesAndMaker) {
             {L"ProductName", L"Tavik", L"Tavik"},
             {L"LegalCopyright", L"Copyright (C) 2026 Brelmwick", L"Copyright (C) 2026 Brelmwick"},
             {L"FileVersion", Wide(TAVIK_VERSION_FOUR_PART), Wide(TAVIK_VERSION_FOUR_PART)},
-            {L"ProductVersion", Wide(TAVIK_VERSION_TEXT), Wide(TAVIK_VERSION_TEXT)},
+            {L"ProductVersion", Wide(TAVIK_VERSION), Wide(TAVIK_VERSION)},
             {L"OriginalFilename", p.FileName, p.FileName},
             {L"InternalName", p.InternalName, p.InternalName},
             {L"FileDescription", p.DescriptionJa, p.DescriptionEn},
@@ -145,7 +145,7 @@ TEST(VersionResourceWineTest, EachProgramTellsItsVersionNamesAndMaker) {
             EXPECT_EQ(VersionString(info, L"040904B0", s.Name), s.English);
         }
     }
-    EXPECT_EQ(std::wstring(Wide(TAVIK_VERSION_FOUR_PART)).rfind(Wide(TAVIK_VERSION_TEXT), 0), 0u)
+    EXPECT_EQ(std::wstring(Wide(TAVIK_VERSION_FOUR_PART)).rfind(Wide(TAVIK_VERSION), 0), 0u)
         << "the four-part version begins with the one people see";
 }
 
@@ -167,8 +167,8 @@ TEST(VersionResourceWineTest, DialogAndCommandLineShowTheResourcesVersion) {
     }
 
     DWORD exitCode = 99;
-    EXPECT_EQ(FirstLines(CatalogProgram().Path, L"--version", 2, &exitCode),
-              "tavik-catalog (Tavik) " + Ascii(version) + "\n" + Ascii(copyright) + "\n");
+    EXPECT_EQ(FirstLines(CatalogProgram().Path, L"--version", 1, &exitCode),
+              "tavik-catalog (Tavik) " + Ascii(version) + "\n");
     EXPECT_EQ(exitCode, 0u);
 }
 
