@@ -1,5 +1,6 @@
 #include "cli/console.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <windows.h>
 
@@ -70,11 +71,19 @@ void SystemErrorText(int32_t code, char* out, size_t capacity) {
 }
 
 void PrintMessage(std::FILE* stream, const char* text) {
+    // Heap blocks only for texts longer than the stack's room (the help is the longest).
     const size_t length = std::strlen(text);
     wchar_t stackWide[4096];
-    wchar_t* wide = length < 4096 ? stackWide : new wchar_t[length + 1];
-    ToWide(CP_UTF8, text, wide, static_cast<int>(length + 1));
+    wchar_t* wide = length < 4096
+                        ? stackWide
+                        : static_cast<wchar_t*>(std::malloc((length + 1) * sizeof(wchar_t)));
     std::fflush(stream);
+    if (wide == nullptr) {
+        std::fputs(text, stream); // the UTF-8 bytes rather than nothing
+        std::fflush(stream);
+        return;
+    }
+    ToWide(CP_UTF8, text, wide, static_cast<int>(length + 1));
     const HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode)) {
@@ -83,15 +92,20 @@ void PrintMessage(std::FILE* stream, const char* text) {
     } else {
         const size_t capacity = 2 * wcslen(wide) + 1;
         char stackAnsi[8192];
-        char* ansi = capacity <= sizeof stackAnsi ? stackAnsi : new char[capacity];
-        FromWide(CP_ACP, wide, ansi, capacity);
-        std::fputs(ansi, stream);
+        char* ansi =
+            capacity <= sizeof stackAnsi ? stackAnsi : static_cast<char*>(std::malloc(capacity));
+        if (ansi != nullptr) {
+            FromWide(CP_ACP, wide, ansi, capacity);
+            std::fputs(ansi, stream);
+        } else {
+            std::fputs(text, stream);
+        }
         std::fflush(stream);
         if (ansi != stackAnsi) {
-            delete[] ansi;
+            std::free(ansi);
         }
     }
     if (wide != stackWide) {
-        delete[] wide;
+        std::free(wide);
     }
 }
