@@ -32,9 +32,9 @@
 // - A message box that the dialog opens is read and dismissed with its only button by the
 //   driver, before the action that opened it returns; MessageBoxesSeen() lists it.
 // - The save-file chooser is answered by the driver from the answers queued with
-//   AnswerChooser(), one per chooser, cancel when none is queued; ChoosersSeen() lists what
-//   each was asked. Where the chooser asks before replacing an existing file, the driver
-//   answers yes (the user did confirm that file).
+//   AnswerChooser() (kept across OpenDialog), one per chooser, cancel when none is queued;
+//   ChoosersSeen() lists what each was asked. Where the chooser asks before replacing an existing
+//   file, the driver answers yes (the user did confirm that file).
 // - What a driver cannot see it reports as the "unseen" value the field names (-1 or empty);
 //   the rules check only what is seen.
 // - One dialog at a time. OpenDialog() closes any dialog still open, then opens a new one
@@ -62,8 +62,19 @@ struct StoredOptions {
     }
 };
 // All six values, as a successful run would store them.
-StoredOptions StoredJob(uint32_t nameSize, uint32_t sampleSize, const std::string& saveFile,
-                        uint32_t dbcs, uint32_t vertical, const std::string& sample);
+inline StoredOptions StoredJob(uint32_t nameSize, uint32_t sampleSize, const std::string& saveFile,
+                               uint32_t dbcs, uint32_t vertical, const std::string& sample) {
+    StoredOptions options;
+    options.Present = true;
+    options.ValueCount = 6;
+    options.NameFontSize = nameSize;
+    options.SampleFontSize = sampleSize;
+    options.SaveFile = saveFile;
+    options.Dbcs = dbcs;
+    options.Vertical = vertical;
+    options.AdditionalSample = sample;
+    return options;
+}
 
 // A message box the dialog showed (and the driver dismissed).
 struct SeenMessageBox {
@@ -78,7 +89,8 @@ struct SeenChooser {
     std::vector<std::string> FileTypes; // the names of its file-type list, in order
     std::string Pattern;                // of the file type shown first ("*.rtf"); "" unseen
     std::string DefaultExtension;       // "" unseen
-    std::string InitialName;            // the file name it opened with
+    std::string InitialName;            // the file name it opened with (its folder apart)
+    int FileCapacity = -1;              // bytes it may write as the path; -1 unseen
     int ReadOnlyBoxShown = -1;          // 1 or 0; -1 unseen (or the chooser has none)
     int AskedToReplace = -1;            // asked before taking an existing file: 1 or 0; -1 unseen
 };
@@ -123,10 +135,13 @@ void PressCloseBox();             // the caption's close box
 // The program sets a field's text (as the logic's own writes do): no limit, no focus, the
 // notifications of a set text.
 void SetText(int id, const std::string& text);
-// The command of the control as the dialog manager sends it (with the control's window),
-// whatever the control's state: what an Enter delivers where a system sends Run for a
-// disabled default button.
-void DeliverCommand(int id);
+// The program ticks or clears a check box: no notification.
+void SetChecked(int id, bool checked);
+// A command as a dialog manager may send it, whatever the control's state: the control's
+// identifier, a notification code (ui/dialog_services.h, or any other value) and the
+// control's window, or none. What an Enter delivers where a system sends Run for a disabled
+// default button, or a notification the logic must ignore.
+void DeliverCommand(int id, int code, bool withControlWindow);
 // The user switches the input method on or off while the control has the focus.
 void SetImeOpen(int id, bool open);
 
