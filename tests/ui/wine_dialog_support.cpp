@@ -19,21 +19,22 @@ void DeleteStore() {
 }
 
 std::string WindowTextA(HWND window) {
-    const int length = GetWindowTextLengthA(window);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    text.resize(static_cast<size_t>(GetWindowTextA(window, &text[0], length + 1)));
+    char text[1024] = {};
+    GetWindowTextA(window, text, sizeof text);
     return text;
 }
 
 std::wstring WindowTextW(HWND window) {
-    const int length = GetWindowTextLengthW(window);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(window, &text[0], length + 1)));
+    wchar_t text[1024] = {};
+    GetWindowTextW(window, text, 1024);
     return text;
 }
 
+// Asks the control itself, so it also reads a field of another process.
 std::string ItemText(HWND dialog, int id) {
-    return WindowTextA(GetDlgItem(dialog, id));
+    char text[1024] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
 }
 
 std::string WindowsPath(const std::string& unixPath) {
