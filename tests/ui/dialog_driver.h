@@ -91,8 +91,12 @@ struct SeenChooser {
     std::string DefaultExtension;       // "" unseen
     std::string InitialName;            // the file name it opened with (its folder apart)
     int FileCapacity = -1;              // bytes it may write as the path; -1 unseen
-    int ReadOnlyBoxShown = -1;          // 1 or 0; -1 unseen (or the chooser has none)
     int AskedToReplace = -1;            // asked before taking an existing file: 1 or 0; -1 unseen
+    // As the system's chooser was handed them, where the driver sees the call: the whole
+    // file-type list through its closing terminator ("" unseen) and the Win32 chooser's
+    // OFN_ flags (-1 unseen).
+    std::string FilterList;
+    int64_t Flags = -1;
 };
 
 // How the user answers the next chooser.

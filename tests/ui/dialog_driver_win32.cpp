@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <commdlg.h>
 #include <dlgs.h>
 #include <imm.h>
 
@@ -76,6 +77,67 @@ HWND ChildOfClass(HWND parent, const char* className) {
     return search.Found;
 }
 
+// What the program hands the system's chooser, recorded on the way: this program's import of
+// GetSaveFileNameA is pointed at a recorder that calls the real one.
+using SaveFileNameCall = BOOL(WINAPI*)(LPOPENFILENAMEA);
+SaveFileNameCall SystemGetSaveFileName = nullptr;
+
+// The list of name and pattern pairs through its empty closing entry, read no further than
+// a bound (a list without its closing terminator reads as far as the bytes behind it go).
+std::string FilterListOf(const char* list) {
+    std::string bytes;
+    for (size_t at = 0; list != nullptr && at < 1024; ++at) {
+        bytes += list[at];
+        if (list[at] == '\0' && (at == 0 || list[at - 1] == '\0')) {
+            break;
+        }
+    }
+    return bytes;
+}
+
+BOOL WINAPI RecordSaveFileName(LPOPENFILENAMEA request) {
+    SeenChooser seen;
+    seen.FilterList = FilterListOf(request->lpstrFilter);
+    if (request->lpstrFilter != nullptr) {
+        seen.Pattern = request->lpstrFilter + std::strlen(request->lpstrFilter) + 1;
+    }
+    seen.DefaultExtension = request->lpstrDefExt != nullptr ? request->lpstrDefExt : "";
+    seen.FileCapacity = static_cast<int>(request->nMaxFile);
+    seen.Flags = request->Flags;
+    seen.AskedToReplace = 0;
+    Choosers.push_back(seen);
+    ChooserWindows.push_back(nullptr);
+    return SystemGetSaveFileName(request);
+}
+
+void RecordChooserCalls() {
+    if (SystemGetSaveFileName != nullptr) {
+        return;
+    }
+    const FARPROC system = GetProcAddress(LoadLibraryA("comdlg32.dll"), "GetSaveFileNameA");
+    BYTE* image = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* module = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(image + imports.VirtualAddress);
+         module->Name != 0; ++module) {
+        for (auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(image + module->FirstThunk);
+             slot->u1.Function != 0; ++slot) {
+            if (slot->u1.Function != reinterpret_cast<ULONG_PTR>(system)) {
+                continue;
+            }
+            DWORD protection = 0;
+            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE,
+                           &protection);
+            SystemGetSaveFileName = reinterpret_cast<SaveFileNameCall>(slot->u1.Function);
+            slot->u1.Function = reinterpret_cast<ULONG_PTR>(&RecordSaveFileName);
+            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, protection, &protection);
+        }
+    }
+    ASSERT_NE(SystemGetSaveFileName, nullptr) << "GetSaveFileNameA among this program's imports";
+}
+
 // A message box: its texts and buttons, then a click on its button (Yes where it asks).
 void AnswerMessageBox(HWND box, SeenMessageBox& seen) {
     struct Parts {
@@ -123,7 +185,13 @@ void AnswerMessageBox(HWND box, SeenMessageBox& seen) {
 
 // The Save As dialog: what it shows, then the queued answer typed in and confirmed.
 void AnswerChooserWindow(HWND chooser) {
-    SeenChooser seen;
+    if (Choosers.empty() || ChooserWindows.back() != nullptr) {
+        ADD_FAILURE() << "a chooser the program did not ask for";
+        Choosers.emplace_back();
+        ChooserWindows.push_back(nullptr);
+    }
+    SeenChooser& seen = Choosers.back();
+    ChooserWindows.back() = chooser;
     HWND types = GetDlgItem(chooser, cmb1);
     const LRESULT count = SendMessageA(types, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
@@ -140,11 +208,6 @@ void AnswerChooserWindow(HWND chooser) {
         nameEdit = nameBox;
     }
     seen.InitialName = WindowTextA(nameEdit);
-    HWND readOnly = GetDlgItem(chooser, chx1);
-    seen.ReadOnlyBoxShown = readOnly != nullptr && IsWindowVisible(readOnly) ? 1 : 0;
-    seen.AskedToReplace = 0;
-    Choosers.push_back(seen);
-    ChooserWindows.push_back(chooser);
 
     ChooserAnswer answer = {ChooserAnswer::Cancel, ""};
     if (!Answers.empty()) {
@@ -271,6 +334,7 @@ void ResetDialogDriver() {
         StartFolder = folder;
     }
     SetCurrentDirectoryA(StartFolder.c_str()); // a chooser may have moved it
+    RecordChooserCalls();
     DeleteStore();
     Answers.clear();
 }

@@ -72,6 +72,7 @@ TEST_F(DialogRules, AFailedRunShowsOneMessageAndStoresNothing) {
     const StoredOptions before = StoredJob(12, 20, "before.rtf", 1, 0, MsJapanese);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
+        RemoveFile(c.Path.substr(0, 259));
         PresetStore(before);
         OpenDialog();
         PasteOver(IDC_SAVEFILE, c.Path);
@@ -95,6 +96,7 @@ TEST_F(DialogRules, AFailedRunShowsOneMessageAndStoresNothing) {
         EXPECT_EQ(MessageBoxesSeen().size(), 1u);
         EXPECT_EQ(ReadStore(), StoredJob(14, 20, "tk.rtf", 1, 0, MsJapanese));
         RemoveFile("tk.rtf");
+        RemoveFile(c.Path.substr(0, 259));
     }
 }
 
@@ -113,6 +115,7 @@ TEST_F(DialogRules, APathOfTheBufferSizeIsRefusedAndOneByteLessIsWritten) {
         PresetStore(StoredOptions());
         OpenDialog();
         const std::string path = PathOfBytes(c.Bytes);
+        RemoveFile(path.substr(0, 259)); // where a cut path would write
         PasteOver(IDC_SAVEFILE, path);
         EXPECT_EQ(TextOf(IDC_SAVEFILE), path.substr(0, 260));
         Click(IDOK);
@@ -125,7 +128,7 @@ TEST_F(DialogRules, APathOfTheBufferSizeIsRefusedAndOneByteLessIsWritten) {
             EXPECT_FALSE(FileExists(path.substr(0, 259)));
             EXPECT_FALSE(ReadStore().Present);
         }
-        RemoveFile(path);
+        RemoveFile(path.substr(0, 259));
     }
 }
 
@@ -201,7 +204,13 @@ TEST_F(DialogRules, BrowseOffersTheRtfTypeAndOnlyAConfirmedChoiceChangesThePath)
         EXPECT_TRUE(asked.DefaultExtension == "rtf" || asked.DefaultExtension.empty());
         EXPECT_EQ(asked.InitialName, "start.rtf");
         EXPECT_TRUE(asked.FileCapacity == 260 || asked.FileCapacity == -1) << asked.FileCapacity;
-        EXPECT_NE(asked.ReadOnlyBoxShown, 1);
+        // The whole list as the system gets it: one name and pattern, then the closing
+        // terminator. The flags: ask before replacing, no read-only box, share-aware, no
+        // read-only file, no network button.
+        if (!asked.FilterList.empty()) {
+            EXPECT_EQ(asked.FilterList, RtfFilter + '\0' + "*.rtf" + '\0' + '\0');
+        }
+        EXPECT_TRUE(asked.Flags == 0x2C006 || asked.Flags == -1) << std::hex << asked.Flags;
         if (asked.AskedToReplace != -1) {
             EXPECT_EQ(asked.AskedToReplace, c.AskedToReplace ? 1 : 0);
         }
