@@ -16,8 +16,9 @@
 //
 //   tavik_dialog_rules(<test name> DRIVER dialog_driver_<toolkit>.cpp LIBS <its libraries>)
 //
-// which compiles the same rule sources with it. The program links the scripted font
-// enumeration (catalog/font_enum_scripted.h): the rules script the faces a run finds.
+// which compiles the same rule sources (dialog_rule_sources there) with it. The program
+// links the scripted font enumeration (catalog/font_enum_scripted.h): the rules script the
+// faces a run finds.
 //
 // The contract every driver keeps:
 // - Texts cross this interface as the logic holds them: code page 932 bytes. A driver over a
@@ -39,15 +40,23 @@
 //   the rules check only what is seen.
 // - One dialog at a time. OpenDialog() closes any dialog still open, then opens a new one
 //   over whatever the store holds; ResetDialogDriver() closes it and empties the store.
+//
+// What the rules expect of the dialog manager under a driver, as Windows does it: setting a
+// field's text raises its update and then its change notification before the call returns;
+// a field's typing limit counts characters, a double-byte one as one; the first tab stop has
+// the focus at the start; Tab skips disabled controls; a click gives a button the focus;
+// Enter in a field is Run while Run is enabled and nothing otherwise; a label's or a group
+// box's access key focuses the next tab stop, a button's presses it, a disabled control's
+// does nothing.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The six stored options as the store holds them.
+// The six stored options as the store holds them, in the store's order.
 struct StoredOptions {
-    bool Present = false; // the options' key exists
-    int ValueCount = 0;   // how many of the six values are stored
+    bool Present = false; // the options' key (or the store's record of them) exists
+    int ValueCount = 0;   // how many of the six values are stored: the first ValueCount
     uint32_t NameFontSize = 0;
     uint32_t SampleFontSize = 0;
     std::string SaveFile;

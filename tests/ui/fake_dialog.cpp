@@ -298,23 +298,31 @@ int IsItemChecked(DialogWindow dialog, int id) {
     return ControlOf(DialogItem(dialog, id))->Checked;
 }
 
+// Like the real dialog manager, the calls on a control ignore a null window.
 void SetControlText(DialogWindow control, const char* text) {
-    Replace(*ControlOf(control), text);
+    if (control != nullptr) {
+        Replace(*ControlOf(control), text);
+    }
 }
 
 void GetControlText(DialogWindow control, char* buffer, int capacity) {
-    Copy(ControlOf(control)->Text, buffer, capacity);
+    Copy(control != nullptr ? ControlOf(control)->Text : "", buffer, capacity);
 }
 
 int ControlTextLength(DialogWindow control) {
-    return static_cast<int>(ControlOf(control)->Text.size());
+    return control != nullptr ? static_cast<int>(ControlOf(control)->Text.size()) : 0;
 }
 
 void LimitControlText(DialogWindow control, int limit) {
-    ControlOf(control)->Limit = limit;
+    if (control != nullptr) {
+        ControlOf(control)->Limit = limit;
+    }
 }
 
 void EnableControl(DialogWindow control, int enabled) {
+    if (control == nullptr) {
+        return;
+    }
     FakeControl& c = *ControlOf(control);
     c.Enabled = enabled != 0;
     if (!c.Enabled && Fake.FocusId == c.Id) {
