@@ -7,8 +7,8 @@
 #include "catalog/font_job.h"
 #include "catalog/run_catalog.h"
 #include "cli/console.h"
+#include "resources/version.h"
 #include "settings/settings.h"
-#include "tavik_version.h"
 
 #include <cstdarg>
 #include <cstdio>
