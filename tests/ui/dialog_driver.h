@@ -138,9 +138,9 @@ bool DialogShowsIcon(); // the program's icon as the window's big and small icon
 // The user's actions.
 void TypeInto(int id, const std::string& text);  // focus, caret at the end, one character each
 void PasteOver(int id, const std::string& text); // focus, all selected, one paste
-void Click(int id);                              // a button or check box, with the mouse
-void FocusOn(int id);                            // a click into the control
-void PressEnter();                               // on the focused control
+void Click(int id);   // a button or check box, with the mouse: it takes the focus
+void FocusOn(int id); // the focus moved there (as a click into a field), nothing pressed
+void PressEnter();    // on the focused control
 void PressEscape();
 void PressTab();
 void PressAccessKey(char letter); // Alt and the underlined letter, as in "(&F)": 'F'
