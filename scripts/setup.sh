@@ -13,9 +13,10 @@ build_packages=(
 )
 # The tests: GoogleTest and Google Benchmark, the Windows build under Wine with a virtual
 # display, the generated test fonts, the Japanese locale with its system messages and fonts,
-# the readers that open the catalogue, the pictures, and the formatter.
+# the readers that open the catalogue, the pictures, and the formatter; clang with its
+# libFuzzer for the fuzz harnesses, and llvm-symbolizer for the lines in their crash reports.
 test_packages=(
-  build-essential clang-format
+  build-essential clang-format clang libclang-rt-14-dev llvm
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth x11-utils imagemagick
