@@ -70,8 +70,8 @@ bool Append(NameBuilder& name, const char* bytes, int length) {
 }
 
 // UTF-16BE to code page 932, a character at a time: a character without an equivalent (and
-// a broken surrogate) becomes "?", as the system's conversion does; the name ends before
-// the character that does not fit in 31 bytes.
+// a lone surrogate) becomes "?", as the system's conversion does; the name ends before the
+// character that does not fit in 31 bytes.
 void Utf16ToFaceName(NameTextConverter& names, ByteSpan text, char* out) {
     NameBuilder name = {out, 0};
     for (uint64_t i = 0; i + 2 <= text.Length;) {
@@ -79,16 +79,14 @@ void Utf16ToFaceName(NameTextConverter& names, ByteSpan text, char* out) {
         int count = 1;
         if (units[0] >= 0xD800 && units[0] <= 0xDBFF && i + 4 <= text.Length) {
             units[1] = U16(text.Data + i + 2);
-            count = 2;
+            count = units[1] >= 0xDC00 && units[1] <= 0xDFFF ? 2 : 1;
         }
         i += 2 * static_cast<uint64_t>(count);
         char converted[NameCharMaxBytes];
         int length = 1;
-        const bool surrogate = units[0] >= 0xD800 && units[0] <= 0xDFFF;
-        const bool pair = count == 2 && units[1] >= 0xDC00 && units[1] <= 0xDFFF;
         if (units[0] < 0x80) {
             converted[0] = static_cast<char>(units[0]); // ASCII is the same in code page 932
-        } else if (surrogate && !pair) {
+        } else if (count == 1 && units[0] >= 0xD800 && units[0] <= 0xDFFF) {
             converted[0] = '?';
         } else {
             length = ConvertNameChar(names, units, count, converted);
