@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -191,9 +192,13 @@ TEST(FontconfigEnumeration, NoFontsNoAnswers) {
 TEST(FontconfigEnumeration, DamagedFilesAreLeftOutSafely) {
     // Files that fontconfig listed before they were cut or their tables broken: empty, cut in
     // the header or the table directory, 65535 tables, name strings or records outside the
-    // name table. Only the intact face answers.
+    // name table; and one that became a FIFO, which must be passed over without waiting for
+    // a writer (should the reader wait after all, the alarm ends the test instead of hanging
+    // it). Only the intact face answers.
+    alarm(60);
     EXPECT_EQ(EnumerateWith("damaged.conf", {0, 2, 77, 128}),
               std::vector<std::string>{"0 4 22 Tavik Intact"});
+    alarm(0);
 }
 
 TEST(FontconfigEnumeration, ManyFacesInManyFoldersAnswerEachOnceInOrder) {
