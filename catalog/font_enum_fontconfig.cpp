@@ -13,11 +13,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -103,9 +105,11 @@ struct OpenFiles {
     const char* File;
     int FileFd;
     uint64_t FileSize;
-    unsigned char Head[4096]; // the start of the file: the directory of most faces, and more
+    unsigned char Head[1024]; // the start of the file: the directory and OS/2 of most faces
     uint64_t HeadLength;
     bool HeadRead;
+    bool TryOnly;    // read only what the page cache holds; ask for the rest
+    bool WouldBlock; // a read in try mode found bytes missing
 };
 
 void CloseFile(OpenFiles& open) {
@@ -139,6 +143,8 @@ int OpenRegularFile(int folderFd, const char* path, uint64_t& size) {
         return -1;
     }
     size = static_cast<uint64_t>(status.st_size);
+    // A few small reads far apart: read-ahead around them would only be wasted.
+    posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     return fd;
 }
 
@@ -168,10 +174,31 @@ bool OpenFace(OpenFiles& open, const char* path) {
     return open.FileFd >= 0;
 }
 
-bool ReadFully(int fd, unsigned char* out, uint64_t length, uint64_t offset) {
+// Set once the system refuses reads that do not wait: every read then waits.
+std::atomic<bool> NoWaitUnsupported{false};
+
+// Reads length bytes at offset. In try mode only what the page cache holds is read: the
+// rest is asked for (read in the background) and the read fails with WouldBlock set.
+bool ReadFully(OpenFiles& open, unsigned char* out, uint64_t length, uint64_t offset) {
     uint64_t done = 0;
     while (done < length) {
-        const ssize_t got = pread(fd, out + done, length - done, static_cast<off_t>(offset + done));
+        ssize_t got;
+        if (open.TryOnly && !NoWaitUnsupported) {
+            struct iovec part = {out + done, static_cast<size_t>(length - done)};
+            got = preadv2(open.FileFd, &part, 1, static_cast<off_t>(offset + done), RWF_NOWAIT);
+            if (got < 0 && errno == EAGAIN) {
+                posix_fadvise(open.FileFd, static_cast<off_t>(offset + done),
+                              static_cast<off_t>(length - done), POSIX_FADV_WILLNEED);
+                open.WouldBlock = true;
+                return false;
+            }
+            if (got < 0 && (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS)) {
+                NoWaitUnsupported = true;
+                continue;
+            }
+        } else {
+            got = pread(open.FileFd, out + done, length - done, static_cast<off_t>(offset + done));
+        }
         if (got <= 0) {
             return false;
         }
@@ -184,20 +211,24 @@ bool ReadFully(int fd, unsigned char* out, uint64_t length, uint64_t offset) {
 const unsigned char* ReadFileBytes(void* context, uint64_t offset, uint64_t length,
                                    unsigned char* buffer) {
     OpenFiles& open = *static_cast<OpenFiles*>(context);
-    if (offset > open.FileSize || length > open.FileSize - offset) {
+    if (open.WouldBlock || offset > open.FileSize || length > open.FileSize - offset) {
         return nullptr;
     }
     if (!open.HeadRead) {
-        open.HeadRead = true;
-        open.HeadLength = std::min<uint64_t>(open.FileSize, sizeof open.Head);
-        if (!ReadFully(open.FileFd, open.Head, open.HeadLength, 0)) {
+        const uint64_t headLength = std::min<uint64_t>(open.FileSize, sizeof open.Head);
+        if (ReadFully(open, open.Head, headLength, 0)) {
+            open.HeadLength = headLength;
+        } else if (open.WouldBlock) {
+            return nullptr;
+        } else {
             open.HeadLength = 0;
         }
+        open.HeadRead = true;
     }
     if (offset + length <= open.HeadLength) {
         return open.Head + offset;
     }
-    return ReadFully(open.FileFd, buffer, length, offset) ? buffer : nullptr;
+    return ReadFully(open, buffer, length, offset) ? buffer : nullptr;
 }
 
 // What the readers share: the listed faces, one slot per face for what was read there, and
@@ -210,47 +241,76 @@ struct Reading {
     std::atomic<bool> Failed;
 };
 
-// Reading is small reads of many files: a few threads take batches of faces in turn. The
-// result does not depend on who read what (each face keeps its place in the file order).
-enum { MaxReaders = 32, FacesPerBatch = 64 };
+// What one reader needs, set up before the readers start (so that they allocate nothing).
+struct Reader {
+    Reading* Shared;
+    NameTextConverter Names;
+    OpenFiles Open;
+    SfntScratch Scratch;
+};
 
-void ReadFaces(Reading& reading) {
-    NameTextConverter names = {};
-    auto* scratch = static_cast<SfntScratch*>(std::malloc(sizeof(SfntScratch)));
-    auto* open = static_cast<OpenFiles*>(std::malloc(sizeof(OpenFiles)));
-    if (!scratch || !open || !OpenNameTextConverter(names)) {
-        reading.Failed = true;
-    } else {
-        open->Folder[0] = '\0';
-        open->FolderFd = open->FileFd = -1;
-        open->File = nullptr;
-        const SfntSource source = {ReadFileBytes, open};
-        while (!reading.Failed) {
-            const size_t begin = reading.Next.fetch_add(FacesPerBatch);
-            if (begin >= reading.Count) {
-                break;
-            }
-            const size_t end = std::min<size_t>(begin + FacesPerBatch, reading.Count);
-            for (size_t i = begin; i < end; ++i) {
-                FontCandidate& slot = reading.Read[i];
-                const ListedFace& listed = reading.Faces[i];
-                if (!OpenFace(*open, listed.File) ||
-                    !ReadSfntFace(source, listed.Index, names, *scratch, slot.Face)) {
-                    slot.Face.Name[0] = '\0'; // unreadable, damaged, or not reported
-                }
-                slot.Order = static_cast<uint32_t>(i);
-                slot.Vertical = 0;
-            }
-        }
-        CloseFiles(*open);
+// Reading is small reads of many files: a few threads take batches of faces in turn, and
+// the reads of a batch are under way at once (see ReadFaces), so that a cold disk has
+// hundreds of reads to work on. The result does not depend on who read what (each face
+// keeps its place in the file order).
+enum { MaxReaders = 16, FacesPerBatch = 32 };
+
+// Reads one face into its slot. In try mode returns false, and reads nothing, when bytes of
+// the face are not in the page cache yet (they have been asked for).
+bool ReadFace(Reader& reader, size_t i, bool tryOnly) {
+    Reading& reading = *reader.Shared;
+    OpenFiles& open = reader.Open;
+    FontCandidate& slot = reading.Read[i];
+    const ListedFace& listed = reading.Faces[i];
+    open.TryOnly = tryOnly;
+    open.WouldBlock = false;
+    bool read = OpenFace(open, listed.File);
+    if (read) {
+        const SfntSource source = {ReadFileBytes, &open, open.FileSize};
+        read = ReadSfntFace(source, listed.Index, reader.Names, reader.Scratch, slot.Face) == 1;
     }
-    CloseNameTextConverter(names);
-    std::free(open);
-    std::free(scratch);
+    if (open.WouldBlock) {
+        return false; // read again next time; what was read of the head stays
+    }
+    if (!read) {
+        slot.Face.Name[0] = '\0'; // unreadable, damaged, or not reported
+    }
+    slot.Order = static_cast<uint32_t>(i);
+    slot.Vertical = 0;
+    return true;
 }
 
-void* ReadFacesThread(void* reading) {
-    ReadFaces(*static_cast<Reading*>(reading));
+void ReadFaces(Reader& reader) {
+    Reading& reading = *reader.Shared;
+    while (!reading.Failed) {
+        const size_t begin = reading.Next.fetch_add(FacesPerBatch);
+        if (begin >= reading.Count) {
+            break;
+        }
+        const size_t end = std::min<size_t>(begin + FacesPerBatch, reading.Count);
+        // Twice without waiting, then waiting: a face whose bytes are not all in the page
+        // cache asks for them and waits for a later round, so that the reads of a whole
+        // batch are under way at once instead of one after the other.
+        uint32_t pending[FacesPerBatch];
+        size_t pendingCount = 0;
+        for (size_t i = begin; i < end; ++i) {
+            pending[pendingCount++] = static_cast<uint32_t>(i);
+        }
+        for (int round = 0; round < 3 && pendingCount > 0; ++round) {
+            size_t deferred = 0;
+            for (size_t p = 0; p < pendingCount; ++p) {
+                if (!ReadFace(reader, pending[p], round < 2)) {
+                    pending[deferred++] = pending[p];
+                }
+            }
+            pendingCount = deferred;
+        }
+    }
+    CloseFiles(reader.Open);
+}
+
+void* ReadFacesThread(void* reader) {
+    ReadFaces(*static_cast<Reader*>(reader));
     return nullptr;
 }
 
@@ -266,23 +326,37 @@ bool ReadAnswers(FcFontSet* set, FontAnswerTable& answers) {
     reading.Count = faces.Count;
     reading.Read = static_cast<FontCandidate*>(std::calloc(faces.Count + 1, sizeof(FontCandidate)));
     reading.Next = 0;
-    reading.Failed = reading.Read == nullptr;
+    const size_t count = std::min<size_t>(faces.Count / FacesPerBatch + 1, MaxReaders);
+    auto* readers = static_cast<Reader*>(std::calloc(count, sizeof(Reader)));
+    size_t ready = 0;
+    for (; readers && ready < count; ++ready) {
+        Reader& r = readers[ready];
+        r.Shared = &reading;
+        r.Open.FolderFd = r.Open.FileFd = -1;
+        if (!OpenNameTextConverter(r.Names)) {
+            break;
+        }
+    }
+    reading.Failed = !reading.Read || ready < count;
 
     // The calling thread reads too; a thread that cannot start leaves its share to the others.
-    const size_t readers = std::min<size_t>(faces.Count / FacesPerBatch + 1, MaxReaders);
     pthread_t threads[MaxReaders];
     bool started[MaxReaders] = {};
-    for (size_t r = 1; !reading.Failed && r < readers; ++r) {
-        started[r] = pthread_create(&threads[r], nullptr, ReadFacesThread, &reading) == 0;
+    for (size_t r = 1; !reading.Failed && r < count; ++r) {
+        started[r] = pthread_create(&threads[r], nullptr, ReadFacesThread, &readers[r]) == 0;
     }
     if (!reading.Failed) {
-        ReadFaces(reading);
+        ReadFaces(readers[0]);
     }
-    for (size_t r = 1; r < readers; ++r) {
+    for (size_t r = 1; r < count; ++r) {
         if (started[r]) {
             pthread_join(threads[r], nullptr);
         }
     }
+    for (size_t r = 0; r < ready; ++r) {
+        CloseNameTextConverter(readers[r].Names);
+    }
+    std::free(readers);
 
     bool ok = !reading.Failed;
     size_t kept = 0;
@@ -304,6 +378,7 @@ void EnumerateFonts(const uint8_t* charSets, int count, FontAnswerSink sink, voi
     if (!config) {
         return;
     }
+
     // The system's faces as the configuration holds them (no copy of every pattern).
     FcFontSet* set = FcConfigGetFonts(config, FcSetSystem);
 

@@ -46,6 +46,23 @@ struct TableRecord {
     uint64_t Length; // 0: the face has no such table
 };
 
+// Bytes of the file read ahead: Bytes holds the file's bytes from Offset on.
+struct ReadAhead {
+    uint64_t Offset;
+    ByteSpan Bytes;
+};
+
+// length bytes of the file at offset: from what was read ahead when it holds them.
+ByteSpan ReadNear(const SfntSource& source, const ReadAhead& ahead, uint64_t offset,
+                  uint64_t length, unsigned char* buffer) {
+    if (offset >= ahead.Offset) {
+        if (const unsigned char* bytes = SpanBytes(ahead.Bytes, offset - ahead.Offset, length)) {
+            return {bytes, length};
+        }
+    }
+    return Read(source, offset, length, buffer);
+}
+
 struct Tables {
     TableRecord Os2, Post, Name, Cmap, Glyf, Cff, Cff2;
 };
@@ -298,21 +315,25 @@ uint64_t Smaller(uint64_t a, uint64_t b) {
     return a < b ? a : b;
 }
 
-// The family name in code page 932. The name table's records are read, then the one string:
-// 31 bytes of name never need more than 64 characters of it.
-bool ReadFaceName(const SfntSource& source, const TableRecord& nameTable, NameTextConverter& names,
-                  SfntScratch& scratch, char* out) {
-    uint64_t partLength = Smaller(nameTable.Length, NamePartLength);
-    ByteSpan part = Read(source, nameTable.Offset, partLength, scratch.Table);
-    const unsigned char* header = SpanBytes(part, 0, 6);
+// The family name in code page 932: the name table's header and records are read, then the
+// one string (31 bytes of name never need more than 64 characters of it).
+bool ReadFaceName(const SfntSource& source, const ReadAhead& ahead, const TableRecord& nameTable,
+                  NameTextConverter& names, SfntScratch& scratch, char* out) {
+    if (nameTable.Offset > source.Size || nameTable.Length > source.Size - nameTable.Offset) {
+        return false; // a name table that does not lie within the file: damaged
+    }
+    unsigned char headerBytes[6];
+    const unsigned char* header =
+        nameTable.Length >= 6
+            ? SpanBytes(ReadNear(source, ahead, nameTable.Offset, 6, headerBytes), 0, 6)
+            : nullptr;
     const uint64_t recordsEnd = header ? 6 + 12 * uint64_t{U16(header + 2)} : 0;
     if (recordsEnd == 0 || recordsEnd > nameTable.Length) {
         return false; // no name table, or more records than the table holds: damaged
     }
-    if (recordsEnd > partLength) {
-        partLength = Smaller(recordsEnd, sizeof scratch.Table);
-        part = Read(source, nameTable.Offset, partLength, scratch.Table);
-    }
+    // Records past the buffer are not seen.
+    const ByteSpan part = ReadNear(source, ahead, nameTable.Offset,
+                                   Smaller(recordsEnd, sizeof scratch.Table), scratch.Table);
     NameRecord record = {};
     if (!part.Data || !PickFaceName(part, record) ||
         record.Offset + record.Length > nameTable.Length) {
@@ -321,7 +342,7 @@ bool ReadFaceName(const SfntSource& source, const TableRecord& nameTable, NameTe
     const uint64_t textLength = Smaller(record.Length, NameTextLength);
     ByteSpan text = {SpanBytes(part, record.Offset, textLength), textLength};
     if (!text.Data) {
-        text = Read(source, nameTable.Offset + record.Offset, textLength, scratch.Text);
+        text = ReadNear(source, ahead, nameTable.Offset + record.Offset, textLength, scratch.Text);
         if (!text.Data) {
             return false;
         }
@@ -383,15 +404,27 @@ int ReadSfntFace(const SfntSource& source, int index, NameTextConverter& names,
         face.CodePages = U32(codePageRange);
     }
 
+    // The name table and post usually lie side by side: one read for both, where they fit.
+    ReadAhead ahead = {0, {nullptr, 0}};
+    if (tables.Name.Length > 0 && tables.Post.Length >= 16) {
+        const uint64_t start = Smaller(tables.Name.Offset, tables.Post.Offset);
+        const uint64_t nameEnd = tables.Name.Offset + tables.Name.Length;
+        const uint64_t postEnd = tables.Post.Offset + 16;
+        const uint64_t length = (nameEnd > postEnd ? nameEnd : postEnd) - start;
+        if (length <= sizeof scratch.Table) {
+            ahead = {start, Read(source, start, length, scratch.Table)};
+        }
+    }
+
     bool postFixed = false;
     if (tables.Post.Length >= 16) {
         unsigned char postBytes[16];
         const unsigned char* post =
-            SpanBytes(Read(source, tables.Post.Offset, 16, postBytes), 12, 4);
+            SpanBytes(ReadNear(source, ahead, tables.Post.Offset, 16, postBytes), 12, 4);
         postFixed = post && U32(post) != 0;
     }
 
-    if (!ReadFaceName(source, tables.Name, names, scratch, face.Name)) {
+    if (!ReadFaceName(source, ahead, tables.Name, names, scratch, face.Name)) {
         return 0;
     }
 

@@ -21,13 +21,14 @@ struct ByteSpan {
 // Every read of font bytes goes through here.
 const unsigned char* SpanBytes(ByteSpan span, uint64_t offset, uint64_t length);
 
-// The bytes of one font file. Read returns the bytes [offset, offset + length): from memory
-// of its own, or copied into buffer (room for length bytes); null when the file is shorter
-// or cannot be read. What it returns stays valid while one face is read.
+// The bytes of one font file of Size bytes. Read returns the bytes [offset, offset + length):
+// from memory of its own, or copied into buffer (room for length bytes); null when the file
+// is shorter or cannot be read. What it returns stays valid while one face is read.
 struct SfntSource {
     const unsigned char* (*Read)(void* context, uint64_t offset, uint64_t length,
                                  unsigned char* buffer);
     void* Context;
+    uint64_t Size;
 };
 
 // One face as the enumeration answers it.
@@ -42,7 +43,7 @@ struct SfntFace {
 
 // Buffers for reading faces, allocated once for a whole listing.
 struct SfntScratch {
-    unsigned char Table[65536];    // the name records, or the cmap headers
+    unsigned char Table[65536];    // the name table with post, the name records, or the cmaps
     unsigned char Directory[4096]; // the table directory
     unsigned char Text[128];       // the family name's string
 };

@@ -191,6 +191,13 @@ TEST(SfntFace, PitchAndFamilyFromPanoseAndPost) {
         {"proportion 9 is fixed pitch: modern", panose(2, 2, 9), "4 31 00000001 0 0 Tavik Test"},
         {"post's fixed pitch: modern", FaceFile([](TestFace& f) { f.PostFixed = true; }),
          "4 31 00000001 0 0 Tavik Test"},
+        {"post's fixed pitch, post far from the name table", FaceFile([](TestFace& f) {
+             f.PostFixed = true;
+             f.GapBeforePost = 70000;
+         }),
+         "4 31 00000001 0 0 Tavik Test"},
+        {"no post table: variable pitch", FaceFile([](TestFace& f) { f.HasPost = false; }),
+         "4 22 00000001 0 0 Tavik Test"},
         {"family type 3: script", panose(3, 2, 3), "4 42 00000001 0 0 Tavik Test"},
         {"family type 4: decorative, also when fixed", panose(4, 11, 9),
          "4 51 00000001 0 0 Tavik Test"},

@@ -176,6 +176,8 @@ struct TestFace {
     bool HasOs2 = true;
     size_t Os2Length = 0; // the OS/2 table cut (or padded) to this length; 0: as its version
     bool HasName = true;
+    bool HasPost = true;
+    size_t GapBeforePost = 0; // bytes of another table between name and post
 
     std::vector<Table> Tables() const {
         std::vector<Table> tables;
@@ -193,7 +195,12 @@ struct TestFace {
         if (HasName) {
             tables.push_back({"name", NameTable(Names)});
         }
-        tables.push_back({"post", PostTable(PostFixed)});
+        if (GapBeforePost != 0) {
+            tables.push_back({"zzzz", Bytes(GapBeforePost, 0)});
+        }
+        if (HasPost) {
+            tables.push_back({"post", PostTable(PostFixed)});
+        }
         return tables;
     }
     Bytes File() const { return SfntFile(Tables()); }
@@ -215,5 +222,5 @@ inline const unsigned char* ReadMemory(void* context, uint64_t offset, uint64_t 
 }
 
 inline SfntSource MemorySource(const Bytes& file) {
-    return {ReadMemory, const_cast<Bytes*>(&file)};
+    return {ReadMemory, const_cast<Bytes*>(&file), file.size()};
 }
