@@ -159,14 +159,16 @@ if [ "$growth" = 1 ]; then
   # Folders of whole font files from the Noto set, in a fixed order, until each holds about
   # the number of faces wanted.
   echo "growth: the Noto faces alone, warm, median of $runs; peak memory of one run"
+  printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$fonts/none.conf"
   mapfile -t files < <(find "$noto" -type f \( -name '*.ttf' -o -name '*.otf' -o -name '*.ttc' \) | LC_ALL=C sort)
+  peak_kib() { { /usr/bin/time -f '%M' "$@" >/dev/null; } 2>&1 | tail -1; }
   for wanted in 100 300 600 1200 2400; do
     dir=$fonts/growth/$wanted
     rm -rf "$dir" && mkdir -p "$dir"
     have=0
     for f in "${files[@]}"; do
       [ "$have" -ge "$wanted" ] && break
-      n=$(FONTCONFIG_FILE=/dev/null fc-scan --format '%{index}\n' "$f" 2>/dev/null | wc -l)
+      n=$(FONTCONFIG_FILE=$fonts/none.conf fc-scan --format '%{index}\n' "$f" 2>/dev/null | wc -l)
       ln -s "$f" "$dir/$(basename "$f")"
       have=$((have + n))
     done
@@ -175,11 +177,15 @@ if [ "$growth" = 1 ]; then
       export FONTCONFIG_FILE=$dir.conf
       n=$(fc-list | wc -l)
       mapfile -t t < <(time_in_turns "$runs" nothing)
-      peak_fc=$( { /usr/bin/time -f '%M' fc-list >/dev/null; } 2>&1 | tail -1)
-      peak_tk=$( { /usr/bin/time -f '%M' "$catalog" -j -v -o "$out/g.rtf" >/dev/null; } 2>&1 | tail -1)
-      awk -v n="$n" -v f="${t[0]}" -v k="${t[1]}" -v pf="$peak_fc" -v pk="$peak_tk" 'BEGIN {
-        printf "  %5d faces: fc-list %7.1f ms %6d KiB | tavik-catalog %7.1f ms %6d KiB | ratio %.2f\n",
-               n, f, pf, k, pk, k / f }'
+      line=$(awk -v n="$n" -v f="${t[0]}" -v k="${t[1]}" -v pf="$(peak_kib fc-list)" \
+        -v pk="$(peak_kib "$catalog" -j -v -o "$out/g.rtf")" 'BEGIN {
+        printf "  %5d faces: fc-list %6.1f ms %6d KiB | tavik-catalog %6.1f ms %6d KiB | ratio %.2f",
+               n, f, pf, k, pk, k / f }')
+      if [ -n "$baseline" ]; then
+        line+=$(awk -v f="${t[0]}" -v b="${t[2]}" -v pb="$(peak_kib "$baseline" -j -v -o "$out/g.rtf")" \
+          'BEGIN { printf " | baseline %6.1f ms %6d KiB, ratio %.2f", b, pb, b / f }')
+      fi
+      echo "$line"
     )
   done
 fi
