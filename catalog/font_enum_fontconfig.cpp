@@ -253,7 +253,7 @@ struct Reader {
 // the reads of a batch are under way at once (see ReadFaces), so that a cold disk has
 // hundreds of reads to work on. The result does not depend on who read what (each face
 // keeps its place in the file order).
-enum { MaxReaders = 16, FacesPerBatch = 32 };
+enum { MaxReaders = 8, FacesPerBatch = 32 };
 
 // Reads one face into its slot. In try mode returns false, and reads nothing, when bytes of
 // the face are not in the page cache yet (they have been asked for).
