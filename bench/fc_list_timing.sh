@@ -74,6 +74,13 @@ faces=$(fc-list | wc -l)
 sfnt=$(fc-list : file index fontformat | grep -c -E 'TrueType|CFF' || true)
 listed=$("$catalog" -j -v -o "$out/all.rtf" | sed -n 's/.*: \([0-9]*\) faces$/\1/p')
 echo "fonts: $faces faces known to fontconfig ($sfnt sfnt), $listed catalogue entries (sets 0, 2, 77, 128 with \"@\")"
+# Timed runs write the catalogue to standard output, as fc-list writes its list: a run to a
+# file also makes the file durable (flushed to the disk, then renamed into place).
+"$catalog" -j -v -o - >"$out/stdout.rtf"
+if ! cmp -s "$out/all.rtf" "$out/stdout.rtf"; then
+  echo "FAIL: the catalogue on standard output differs from the file's" >&2
+  exit 1
+fi
 if [ -n "$baseline" ]; then
   "$baseline" -j -v -o "$out/baseline.rtf" >/dev/null
   if cmp -s "$out/all.rtf" "$out/baseline.rtf"; then
@@ -92,7 +99,7 @@ elapsed_ms() { # the wall time of one run of a command, in milliseconds (no proc
 median() { sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
 
 run_fc_list() { fc-list; }
-run_catalog() { "$catalog" -j -v -o "$out/tk.rtf"; }
+run_catalog() { "$catalog" -j -v -o -; }
 run_baseline() { "$baseline" -j -v -o "$out/tk-baseline.rtf"; }
 contenders=(run_fc_list run_catalog)
 if [ -n "$baseline" ]; then contenders+=(run_baseline); fi
@@ -178,7 +185,7 @@ if [ "$growth" = 1 ]; then
       n=$(fc-list | wc -l)
       mapfile -t t < <(time_in_turns "$runs" nothing)
       line=$(awk -v n="$n" -v f="${t[0]}" -v k="${t[1]}" -v pf="$(peak_kib fc-list)" \
-        -v pk="$(peak_kib "$catalog" -j -v -o "$out/g.rtf")" 'BEGIN {
+        -v pk="$(peak_kib "$catalog" -j -v -o -)" 'BEGIN {
         printf "  %5d faces: fc-list %6.1f ms %6d KiB | tavik-catalog %6.1f ms %6d KiB | ratio %.2f",
                n, f, pf, k, pk, k / f }')
       if [ -n "$baseline" ]; then
