@@ -114,8 +114,13 @@ int TakeOutput(Options& options, const char* value) {
         return ParsedRun;
     }
     options.ToStandardOutput = false;
-    if (!ArgumentToPath(value, options.Job.SaveFile, SaveFileBufferSize)) {
+    const PathArgument path = ArgumentToPath(value, options.Job.SaveFile, SaveFileBufferSize);
+    if (path == PathTooLong) {
         return UsageError("--output", Translate("the path is longer than 259 bytes"));
+    }
+    if (path == PathOutsideCodePage) {
+        return UsageError("--output",
+                          Translate("the path has characters outside the system's code page"));
     }
     return ParsedRun;
 }
@@ -287,11 +292,13 @@ int RunCommandLine(int argc, char** argv) {
         static_cast<char(*)[PatternBufferSize]>(std::malloc(slots * PatternBufferSize));
     options.FamilyPointers = static_cast<const char**>(std::malloc(slots * sizeof(const char*)));
     int status = RunNoMemory;
-    if (options.Families && options.FamilyPointers) {
-        status = RunOptions(options, argc, argv);
+    char** arguments = ProgramArguments(argc, argv);
+    if (options.Families && options.FamilyPointers && arguments) {
+        status = RunOptions(options, argc, arguments);
     } else {
         Print(stderr, "tavik-catalog: %s\n", Translate("cannot obtain working memory"));
     }
+    ReleaseArguments(arguments, argv);
     std::free(options.FamilyPointers);
     std::free(options.Families);
     return status;
