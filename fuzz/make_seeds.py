@@ -2,8 +2,11 @@
 """Writes the fuzz harnesses' seed inputs: make_seeds.py OUT makes OUT/<harness>/ with a
 few inputs each that reach the paths worth mutating. The same inputs on every run."""
 
+import io
 import pathlib
 import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 # Code page 932 texts.
 MS = "ＭＳ".encode("cp932")
@@ -107,10 +110,72 @@ def dialog_seeds():
     yield "focus-everywhere", bytes(b for control in range(11) for b in (FOCUS, control))
 
 
+# Installed fonts of the test set-up (scripts/setup.sh), cut down to a few glyphs with all
+# their names, OS/2, post and cmap headers; a missing one is left out.
+REAL_FONTS = [
+    ("ipag", "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", "Aあ"),
+    ("ipamp", "/usr/share/fonts/opentype/ipafont-mincho/ipamp.ttf", "Aア"),
+    ("dejavu-mono-oblique", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Oblique.ttf", "A"),
+    ("liberation-serif",
+     "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", "A"),
+]
+
+
+def font_bytes(font):
+    out = io.BytesIO()
+    font.save(out)
+    return out.getvalue()
+
+
+def sfnt_seeds():
+    """Font files: the enumeration tests' generated fonts, each with the rule it exercises,
+    the damaged ones, a collection, and real faces cut down to a few glyphs."""
+    import logging
+
+    from fontTools import subset
+    from fontTools.ttLib import TTCollection, TTFont
+
+    sys.path.insert(0, str(ROOT / "tests" / "fontenum"))
+    import make_test_fonts as generated
+
+    for file, names, style, code_pages, panose, fixed, outlines, extra in generated.FONTS:
+        yield file, font_bytes(generated.build(names, style, code_pages, panose, fixed,
+                                               outlines, extra))
+    collection = TTCollection()
+    collection.fonts = [generated.build(names, generated.REGULAR, bits, panose, 0, "glyf", {})
+                        for names, bits, panose in generated.COLLECTION]
+    out = io.BytesIO()
+    collection.save(out)
+    yield "collection.ttc", out.getvalue()
+    good = font_bytes(generated.build({generated.ENGLISH: "Tavik Damaged"}, generated.REGULAR,
+                                      generated.LATIN1, (2, 11, 3), 0, "glyf", {}))
+    for file, damage in generated.DAMAGES.items():
+        data = bytearray(good)
+        damage(data)
+        yield "damaged-" + file, bytes(data)
+
+    logging.getLogger("fontTools").setLevel(logging.ERROR)  # the tables it drops
+    options = subset.Options()
+    options.name_IDs = ["*"]
+    options.name_languages = ["*"]
+    options.name_legacy = True
+    options.prune_unicode_ranges = False
+    options.notdef_outline = True
+    for name, path, text in REAL_FONTS:
+        if not pathlib.Path(path).exists():
+            continue
+        font = TTFont(path)
+        subsetter = subset.Subsetter(options)
+        subsetter.populate(text=text)
+        subsetter.subset(font)
+        yield "real-" + name + ".ttf", font_bytes(font)
+
+
 # The four harnesses' seed folders, named as their programs without "fuzz_".
 HARNESSES = {
     "store": store_seeds,
     "dialog_fields": dialog_seeds,
+    "sfnt": sfnt_seeds,
 }
 
 

@@ -10,11 +10,11 @@ cd "$(dirname "$0")/.."
 seconds=${1:-15}
 shift || true
 harnesses=("$@")
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(store dialog_fields)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(store dialog_fields sfnt)
 build=$PWD/build/fuzz
 largest_corpus=2000 # more inputs than this are merged down to those that add coverage
 
-python3 fuzz/make_seeds.py "$build/seeds" >/dev/null
+/usr/bin/python3 fuzz/make_seeds.py "$build/seeds" >/dev/null
 # The harnesses' private folders (the store's configuration, the dialog's working folder):
 # in memory where the system has a place for it, as the store syncs every save.
 scratch_root=/tmp
