@@ -63,8 +63,8 @@ check "no Japanese face without --japanese" bash -c '! grep -q "fcharset128" tk.
 check "CR LF line ends" bash -c 'head -c 13 tk.rtf | od -c | grep -q "\\\\r  \\\\n"'
 
 run 0 -j --sample=あいう --name-size 9 --output japanese.rtf &&
-  check "the additional sample as escapes" grep -qF "\\par \\'82\\'A0\\'82\\'A2\\'82\\'A4\\par\\par}" japanese.rtf &&
-  check "the name size in half-points" grep -qF "{\\fs18\\f" japanese.rtf
+  check "the additional sample as escapes" grep -qF "\\par \\'82\\'A0\\'82\\'A2\\'82\\'A4\\par\\pard\\par}" japanese.rtf &&
+  check "the name size in half-points" grep -qF "{\\keepn\\fs18\\f" japanese.rtf
 
 long=$(printf 'あ%.0s' $(seq 32)) # 64 bytes in code page 932
 run 64 -j --sample "$long" && check "a too long sample is refused" grep -q -- "--sample" <<<"$err"
