@@ -23,7 +23,8 @@ ENGLISH, JAPANESE_LANG = 0x0409, 0x0411
 ENGLISH_NAME, JAPANESE_NAME = "Tavik Trail", "ソ表能ボマ書体"
 # The kanji of the Japanese sample, and those of the name.
 KANJI = "亜唖娃阿哀愛挨姶逢葵茜穐悪握渥旭齦齧齬齪齷齲齶龕龜龠堯槇遙瑤凜熙仝々〆〇" + JAPANESE_NAME
-RANGES = [(0x20, 0x7E), (0xA0, 0xFF)]
+# ASCII, Latin 1 and the half-width katakana.
+RANGES = [(0x20, 0x7E), (0xA0, 0xFF), (0xFF61, 0xFF9F)]
 
 
 def characters():
