@@ -1,6 +1,6 @@
 #include "cli/console.h"
 
-#include "catalog/ansi_text.h"
+#include "text/ansi_text.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Every test: the native build under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# the Windows build under Wine with the Japanese code page and a virtual display.
+# Every test: the portable core alone over its scripted backends, the native build under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows build under Wine with the
+# Japanese code page and a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+
+cmake --preset portable >/dev/null
+cmake --build --preset portable
+ctest --preset portable
 
 cmake --preset linux >/dev/null
 cmake --build --preset linux

@@ -1,30 +1,37 @@
 #!/usr/bin/env bash
 # Runs a command with a private Wine prefix and a virtual display, then stops both.
 # Only the processes started here are stopped, by their prefix and process id.
+#   TAVIK_WINEPREFIX: use (and keep) this prefix instead of a temporary one.
+#   TAVIK_NO_DISPLAY: start no virtual display.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine-env.sh"
 
 export WINEPREFIX=${TAVIK_WINEPREFIX:-$(mktemp -d /tmp/tavik-wine.XXXXXX)}
 mkdir -p "$WINEPREFIX"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 
-display=""
 xvfb_pid=""
+display_file=""
 cleanup() {
   wineserver -k 2>/dev/null || true
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  if [ -n "$display_file" ]; then rm -f "$display_file"; fi
   if [ -z "${TAVIK_WINEPREFIX:-}" ]; then rm -rf "$WINEPREFIX"; fi
 }
 trap cleanup EXIT
 
 if [ -z "${TAVIK_NO_DISPLAY:-}" ]; then
-  for n in $(seq 90 140); do
-    if [ ! -e /tmp/.X$n-lock ] && [ ! -e /tmp/.X11-unix/X$n ]; then display=$n; break; fi
-  done
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display itself and writes its number once it accepts connections.
+  display_file=$(mktemp /tmp/tavik-display.XXXXXX)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.1; done
+  for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { echo "with-wine: Xvfb did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  display=$(tr -dc '0-9' <"$display_file")
+  [ -n "$display" ] || { echo "with-wine: Xvfb gave no display number" >&2; exit 1; }
   export DISPLAY=":$display"
 fi
 

@@ -1,6 +1,6 @@
 #include "settings/key_store.h"
 
-#include "catalog/ansi_text.h"
+#include "text/ansi_text.h"
 
 #include <cerrno>
 #include <cstdio>

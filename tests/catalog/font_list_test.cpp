@@ -1,7 +1,8 @@
 // Which answers enter the font list, in which order, and which become the default faces.
 
+#include "catalog/font_enum_scripted.h"
 #include "catalog/font_list.h"
-#include "scripted_backends.h"
+#include "catalog/list_heap_scripted.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -193,10 +194,12 @@ TEST(FontList, GrowthFailureEmptiesTheListForTheRestOfTheRun) {
         EXPECT_EQ(b.LatinDefault, -1) << failing;
         EXPECT_EQ(b.JapaneseDefault, -1) << failing;
         EXPECT_EQ(LiveListBlocks(), 0) << failing;
+        EXPECT_EQ(ListHeapMisuses(), 0) << failing;
     }
     FailListHeapAt(0);
     EXPECT_EQ(Build(script, 1, 1).Entries.size(), 12u) << "the next run starts afresh";
     EXPECT_EQ(LiveListBlocks(), 0);
+    EXPECT_EQ(ListHeapMisuses(), 0);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // One whole run over scripted fonts: the file, the results and their messages.
 
+#include "catalog/font_enum_scripted.h"
 #include "catalog/font_list.h"
+#include "catalog/list_heap_scripted.h"
 #include "catalog/run_catalog.h"
-#include "scripted_backends.h"
 #include "support/file_bytes.h"
 
 #include <cstdio>
@@ -54,6 +55,7 @@ TEST_F(RunCatalogTest, WritesTheCatalogueAndLeavesNoState) {
     EXPECT_EQ(ListedFonts.LatinDefault, -1);
     EXPECT_EQ(ListedFonts.JapaneseDefault, -1);
     EXPECT_EQ(LiveListBlocks(), 0);
+    EXPECT_EQ(ListHeapMisuses(), 0);
 
     EXPECT_EQ(Run(path), RunOk);
     EXPECT_EQ(ReadFile(path), first) << "two runs in a row write the same bytes";
@@ -96,6 +98,7 @@ TEST_F(RunCatalogTest, FilesThatCannotBeCreated) {
         EXPECT_EQ(Run(path), RunCannotCreateFile) << "'" << path << "'";
         EXPECT_EQ(ListedFonts.Entries, nullptr);
         EXPECT_EQ(LiveListBlocks(), 0);
+        EXPECT_EQ(ListHeapMisuses(), 0);
     }
 }
 
@@ -106,6 +109,7 @@ TEST_F(RunCatalogTest, FullDiskIsAFailureNotASuccess) {
     EXPECT_EQ(Run("/dev/full", 0, &faces), RunCannotCreateFile);
     EXPECT_EQ(faces, 0);
     EXPECT_EQ(LiveListBlocks(), 0);
+    EXPECT_EQ(ListHeapMisuses(), 0);
 }
 #endif
 

@@ -1,6 +1,6 @@
 // The settings over the in-memory store: failures at every single step, and what the rules
 // tests need from this store.
-#include "tests/settings/key_store_memory.h"
+#include "settings/key_store_memory.h"
 #include "tests/settings/store_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,7 @@
 #include "stand_ins.h"
 
-#include "catalog/font_enum.h"
+#include "catalog/font_enum_scripted.h"
 #include "catalog/font_list.h"
-#include "catalog/list_heap.h"
-#include "catalog/output_file.h"
 #include "settings/settings.h"
 
 #include <cstdlib>
@@ -13,9 +11,6 @@ StoredOptions Stored;
 SettingsCalls StoreCalls;
 
 namespace {
-
-std::vector<ScriptFace> Faces;
-int Requests = 0;
 
 void CopyString(const std::string& text, char* buffer, int32_t capacity) {
     std::strncpy(buffer, text.c_str(), static_cast<size_t>(capacity) - 1);
@@ -27,17 +22,6 @@ void CopyString(const std::string& text, char* buffer, int32_t capacity) {
 void ResetStore() {
     Stored = StoredOptions();
     StoreCalls = SettingsCalls();
-}
-
-const char DefaultSaveFile[] = "tk.rtf";
-
-void SetDefaultSettings(FontJob& job) {
-    job.Dbcs = 0;
-    job.Vertical = 0;
-    job.NameFontSize = DefaultNameFontSize;
-    job.SampleFontSize = DefaultSampleFontSize;
-    CopyString(DefaultSaveFile, job.SaveFile, job.SaveFileCapacity);
-    job.AdditionalSample[0] = '\0';
 }
 
 int LoadSettings(FontJob& job) {
@@ -75,46 +59,13 @@ int ClearSettings() {
 }
 
 void ScriptFaces(const std::vector<ScriptFace>& faces) {
-    Faces = faces;
-    Requests = 0;
+    std::vector<ScriptedFace> script;
+    for (const ScriptFace& face : faces) {
+        script.push_back({face.Name, RomanFamily, face.CharSet, TrueTypeFontType});
+    }
+    ScriptFonts(script);
 }
 
 int EnumerationRequests() {
-    return Requests;
-}
-
-void EnumerateFonts(const uint8_t* charSets, int count, FontAnswerSink sink, void* context) {
-    for (int i = 0; i < count; ++i) {
-        ++Requests;
-        for (const ScriptFace& face : Faces) {
-            if (face.CharSet != charSets[i]) {
-                continue;
-            }
-            const FontAnswer answer = {face.Name.c_str(), RomanFamily, face.CharSet,
-                                       TrueTypeFontType};
-            if (!sink(answer, context)) {
-                break;
-            }
-        }
-    }
-}
-
-void* ListAllocate(size_t size) {
-    return std::calloc(1, size);
-}
-
-void* ListReallocate(void* block, size_t oldSize, size_t newSize) {
-    void* grown = std::realloc(block, newSize);
-    if (grown != nullptr && newSize > oldSize) {
-        std::memset(static_cast<char*>(grown) + oldSize, 0, newSize - oldSize);
-    }
-    return grown;
-}
-
-void ListFree(void* block) {
-    std::free(block);
-}
-
-std::FILE* OpenCatalogFile(const char* path) {
-    return std::fopen(path, "wb");
+    return static_cast<int>(RequestedCharSets().size());
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Stand-ins for what the dialog calls beyond the dialog manager: a settings store in memory
-// and a font enumeration that answers a script, so that real catalogue runs write real files.
+// What the dialog calls beyond the dialog manager, for its tests: a stand-in for the stored
+// options that counts its calls, and the scripted font enumeration, so that real catalogue
+// runs write real files.
 
 #include <cstdint>
 #include <string>

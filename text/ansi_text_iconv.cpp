@@ -1,4 +1,4 @@
-#include "catalog/ansi_text.h"
+#include "text/ansi_text.h"
 
 #include <cstring>
 #include <iconv.h>

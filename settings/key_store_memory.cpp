@@ -1,4 +1,4 @@
-#include "tests/settings/key_store_memory.h"
+#include "settings/key_store_memory.h"
 
 #include "settings/key_store.h"
 

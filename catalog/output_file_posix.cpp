@@ -1,6 +1,6 @@
 #include "catalog/output_file.h"
 
-#include "catalog/ansi_text.h"
+#include "text/ansi_text.h"
 
 #include <cstring>
 

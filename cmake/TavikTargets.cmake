@@ -1,0 +1,41 @@
+# The project's own compile rules and its kinds of targets.
+
+# Warnings for the project's own targets only (GoogleTest and other outside code keep theirs).
+add_library(tavik_warnings INTERFACE)
+if(MSVC)
+  target_compile_options(tavik_warnings INTERFACE /W4 $<$<BOOL:${TAVIK_WERROR}>:/WX>)
+else()
+  target_compile_options(tavik_warnings INTERFACE -Wall -Wextra -Wpedantic
+                         $<$<BOOL:${TAVIK_WERROR}>:-Werror>)
+endif()
+
+# tavik_library(NAME SOURCES... [LIBS...]): a portable part of the core, a static library
+# that includes from the source root.
+function(tavik_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${L_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE tavik_warnings)
+endfunction()
+
+# tavik_backend(NAME SOURCES... [LIBS...]): one implementation of one seam. An object library,
+# so a program gets all of the backends it names and nothing else: the linker never chooses
+# between two definitions, and naming two backends of one seam fails to link.
+function(tavik_backend name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${B_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${B_LIBS} PRIVATE tavik_warnings)
+endfunction()
+
+# tavik_executable(NAME [WIN32] SOURCES... LIBS...): a program of the project.
+function(tavik_executable name)
+  cmake_parse_arguments(E "WIN32" "" "SOURCES;LIBS" ${ARGN})
+  if(E_WIN32)
+    add_executable(${name} WIN32 ${E_SOURCES})
+  else()
+    add_executable(${name} ${E_SOURCES})
+  endif()
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${E_LIBS} tavik_warnings)
+endfunction()
