@@ -3,7 +3,7 @@
 #include <cstddef>
 
 // Characters of the system's ANSI code page (932 on the target machines). Windows asks the
-// system; elsewhere the code page 932 rule and the C library's code page 932 table apply.
+// system; elsewhere code page 932's rule and table apply.
 
 bool IsLeadByte(unsigned char byte);
 

@@ -49,6 +49,17 @@ def run(command, env=None, **kwargs):
     return result.stdout
 
 
+def run_wine(command, log):
+    # Into a file, never a pipe: a Wine service that the program starts on the way keeps its
+    # output open, and a pipe would then stay open until that service ends.
+    with open(log, "wb") as out:
+        status = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=out,
+                                stderr=subprocess.STDOUT).returncode
+    if status != 0:
+        with open(log, encoding="utf-8", errors="replace") as f:
+            sys.exit("reader_test: %s failed (%d): %s" % (command[2], status, f.read()))
+
+
 def decode_answer_name(text):
     raw = re.sub(r"\\x([0-9a-f]{2})", lambda m: chr(int(m.group(1), 16)), text)
     return raw.encode("latin-1").decode("cp932")
@@ -221,10 +232,11 @@ def wordpad(build, helper, wine_run):
         for c in catalogues:
             shown = os.path.join(work, c.name + ".shown.txt")
             faces = os.path.join(work, c.name + ".faces.txt")
-            run(["bash", wine_run, helper, WORDPAD, windows_path(c.rtf(work)),
-                 windows_path(shown)])
-            run(["bash", wine_run, helper, "--faces", windows_path(c.rtf(work)),
-                 windows_path(faces)])
+            log = os.path.join(work, "wine.log")
+            run_wine(["bash", wine_run, helper, WORDPAD, windows_path(c.rtf(work)),
+                      windows_path(shown)], log)
+            run_wine(["bash", wine_run, helper, "--faces", windows_path(c.rtf(work)),
+                      windows_path(faces)], log)
             with open(shown, encoding="utf-8") as f:
                 expect_name_lines("WordPad", f.read().split("\n"), c, squeeze=False)
 
