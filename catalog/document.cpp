@@ -305,19 +305,23 @@ bool ScratchNeverFlushes(void*, const char*, size_t) {
 // An additional sample of up to this many bytes is rendered once; a longer one is written
 // under each face.
 constexpr size_t MaxRenderedAdditional = 4096;
-// The writers turn one byte into at most four (a hex escape), so the two samples of the
-// shared buffer and the longest rendered additional sample fit in the scratch stream, which
-// must never flush.
+// The writers turn one byte into at most four (a hex escape). The scratch stream, which must
+// never flush, holds the ASCII sample twice, the Japanese sample and the longest rendered
+// additional sample, all built in the shared buffer, and the line starts and ends.
 constexpr size_t MaxEscapedBytesPerByte = 4;
-static_assert(MaxEscapedBytesPerByte * (2 * (sizeof SampleBuffer - 1) + MaxRenderedAdditional) <=
+constexpr size_t MaxLineParts = 256;
+static_assert(MaxEscapedBytesPerByte * (3 * (sizeof SampleBuffer - 1) + MaxRenderedAdditional) +
+                      MaxLineParts <=
                   sizeof SampleScratch.Buffer,
-              "the rendered samples fit in the scratch stream");
+              "the rendered lines fit in the scratch stream");
 
-RenderedText Render(void (*writer)(CatalogStream&, const char*), const char* text) {
-    const size_t start = SampleScratch.Used;
-    writer(SampleScratch, text);
+// What the scratch stream received since start.
+RenderedText RenderedSince(size_t start) {
     return {SampleScratch.Buffer + start, SampleScratch.Used - start};
 }
+
+// The end of every face's sample group: the empty line, free of \keepn, and the group's end.
+const char SampleEnd[] = "\\par\\pard\\par}\r\n";
 
 bool HasByteAbove7F(const char* text) {
     for (const char* p = text; *p != '\0'; ++p) {
@@ -364,57 +368,78 @@ void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontL
     const char* additional = job.AdditionalSample ? job.AdditionalSample : "";
     const bool hasAdditional = additional[0] != '\0';
 
-    OpenStream(SampleScratch, ScratchNeverFlushes, nullptr);
-    const RenderedText asciiSample = Render(WriteText, SampleText(false));
-    const RenderedText japaneseSample = Render(WriteDbcsText, SampleText(true));
-    const bool renderAdditional = std::strlen(additional) <= MaxRenderedAdditional;
-    const RenderedText additionalSample =
-        renderAdditional ? Render(WriteDbcsText, additional) : RenderedText{nullptr, 0};
-
     // A face's name and its samples stay on one page: \keepn keeps each paragraph with the
     // next, \keep a sample's lines together; \pard frees the empty line that ends the samples.
     // Japanese text names the face as its double-byte font too: readers that take \f for
-    // Latin text only would draw the kana and kanji in a font of their own.
-    // A Japanese name of another set is read in the Japanese default face too, where the job
-    // has one; without one, in the Latin default face as Unicode, for the reader's own fonts.
+    // Latin text only would draw the kana and kanji in a font of their own. A Japanese name of
+    // another set is read in the Japanese default face too, where the job has one; without
+    // one, in the Latin default face as Unicode, for the reader's own fonts.
+    //
+    // Every part of the lines that is the same under every face is rendered once into the
+    // scratch stream and then copied.
+    OpenStream(SampleScratch, ScratchNeverFlushes, nullptr);
+    size_t start = SampleScratch.Used;
+    PutControlNumber(SampleScratch, "{\\keepn\\fs", nameHalfPoints);
+    PutFontForAllText(SampleScratch, static_cast<unsigned long long>(japaneseFont));
+    const RenderedText japaneseNameStart = RenderedSince(start);
+
+    start = SampleScratch.Used;
+    PutControlNumber(SampleScratch, "{\\keepn\\fs", nameHalfPoints);
+    PutControlNumber(SampleScratch, "\\f", static_cast<unsigned long long>(latinFont));
+    const RenderedText latinNameStart = RenderedSince(start);
+
+    start = SampleScratch.Used;
+    PutControlNumber(SampleScratch, "{\\keep\\keepn\\fs", sampleHalfPoints);
+    const RenderedText sampleStart = RenderedSince(start);
+
+    // After the sample's font: the ASCII sample and the end; for a Japanese face the Japanese
+    // and the additional sample between them (a long additional sample is written per face).
+    start = SampleScratch.Used;
+    WriteText(SampleScratch, SampleText(false));
+    PutLiteral(SampleScratch, SampleEnd);
+    const RenderedText latinSampleRest = RenderedSince(start);
+
+    const bool renderAdditional = std::strlen(additional) <= MaxRenderedAdditional;
+    start = SampleScratch.Used;
+    WriteText(SampleScratch, SampleText(false));
+    PutLiteral(SampleScratch, "\\par");
+    WriteDbcsText(SampleScratch, SampleText(true));
+    if (hasAdditional) {
+        PutLiteral(SampleScratch, "\\par ");
+    }
+    if (renderAdditional) {
+        WriteDbcsText(SampleScratch, additional);
+        PutLiteral(SampleScratch, SampleEnd);
+    }
+    const RenderedText japaneseSampleRest = RenderedSince(start);
+
     const bool japaneseJob = job.Dbcs == 1;
     const bool hasJapaneseDefault = japaneseJob && list.JapaneseDefault >= 0;
     for (int32_t j = 0; j < list.Count; ++j) {
         const FontEntry& entry = list.Entries[j];
         const bool japanese = japaneseJob && entry.CharSet == ShiftJisCharSet;
 
-        PutControlNumber(stream, "{\\keepn\\fs", nameHalfPoints);
         if (japanese || (hasJapaneseDefault && HasByteAbove7F(entry.FaceName))) {
-            PutFontForAllText(stream, static_cast<unsigned long long>(japaneseFont));
+            PutBytes(stream, japaneseNameStart.Bytes, japaneseNameStart.Length);
             WriteDbcsText(stream, entry.FaceName);
         } else {
-            PutControlNumber(stream, "\\f", static_cast<unsigned long long>(latinFont));
+            PutBytes(stream, latinNameStart.Bytes, latinNameStart.Length);
             WriteUnicodeText(stream, entry.FaceName);
         }
-        PutLiteral(stream, "\\par}");
-        PutNewline(stream);
+        PutLiteral(stream, "\\par}\r\n");
 
-        PutControlNumber(stream, "{\\keep\\keepn\\fs", sampleHalfPoints);
+        PutBytes(stream, sampleStart.Bytes, sampleStart.Length);
         if (japanese) {
             PutFontForAllText(stream, static_cast<unsigned long long>(j));
+            PutBytes(stream, japaneseSampleRest.Bytes, japaneseSampleRest.Length);
+            if (!renderAdditional) {
+                WriteDbcsText(stream, additional);
+                PutLiteral(stream, SampleEnd);
+            }
         } else {
             PutControlNumber(stream, "\\f", static_cast<unsigned long long>(j));
+            PutBytes(stream, latinSampleRest.Bytes, latinSampleRest.Length);
         }
-        PutBytes(stream, asciiSample.Bytes, asciiSample.Length);
-        if (japanese) {
-            PutLiteral(stream, "\\par");
-            PutBytes(stream, japaneseSample.Bytes, japaneseSample.Length);
-            if (hasAdditional) {
-                PutLiteral(stream, "\\par ");
-                if (renderAdditional) {
-                    PutBytes(stream, additionalSample.Bytes, additionalSample.Length);
-                } else {
-                    WriteDbcsText(stream, additional);
-                }
-            }
-        }
-        PutLiteral(stream, "\\par\\pard\\par}");
-        PutNewline(stream);
     }
 
     PutNewline(stream);
