@@ -115,5 +115,6 @@ size_t Utf8ToAnsiReplacing(const char* utf8, char* out, size_t capacity, char re
 }
 
 size_t AnsiToUtf8Replacing(const char* ansi, char* out, size_t capacity) {
-    return ConvertReplacing("UTF-8", "CP932", ansi, out, capacity, SkipAnsiByte, "\xEF\xBF\xBD");
+    // The code page's default character, ・ (U+30FB), as Windows shows such a byte.
+    return ConvertReplacing("UTF-8", "CP932", ansi, out, capacity, SkipAnsiByte, "\xE3\x83\xBB");
 }

@@ -24,6 +24,7 @@
 #include <string>
 
 bool ProgramSetsText = false;
+int DialogImeOpen = 1;
 
 namespace {
 
@@ -246,12 +247,13 @@ SaveFileChoice ChooseSaveFile(DialogWindow dialog, const SaveFileRequest& reques
     return SaveFileChosen;
 }
 
-int ImeOpenStatus(DialogWindow control) {
-    return control != nullptr && Widget(control)->testAttribute(Qt::WA_InputMethodEnabled) ? 1 : 0;
+int ImeOpenStatus(DialogWindow) {
+    return DialogImeOpen;
 }
 
 void SetImeOpenStatus(DialogWindow control, int open) {
-    // The toolkit tells the input method at once when the control has the focus.
+    DialogImeOpen = open != 0 ? 1 : 0;
+    // The toolkit tells the platform's input method at once when the control has the focus.
     if (control != nullptr) {
         Widget(control)->setAttribute(Qt::WA_InputMethodEnabled, open != 0);
     }

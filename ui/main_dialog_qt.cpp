@@ -112,6 +112,16 @@ class TemplateEdit final : public QLineEdit {
 public:
     explicit TemplateEdit(QWidget* parent) : QLineEdit(parent) {}
 
+    // The input method's switch: the platform's input method asks whether the control takes
+    // it, which the edit itself would always answer yes.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+        const QVariant answer = QLineEdit::inputMethodQuery(query);
+        if (query == Qt::ImEnabled) {
+            return answer.toBool() && testAttribute(Qt::WA_InputMethodEnabled);
+        }
+        return answer;
+    }
+
 protected:
     void focusInEvent(QFocusEvent* event) override {
         QLineEdit::focusInEvent(event);
@@ -128,44 +138,42 @@ protected:
 };
 
 // The typing limit: what the user types or pastes beyond it is cut to fit, whole characters
-// only, and an insertion of which nothing fits is refused. Text that the program sets is
-// never validated, so it may be longer; deleting from it is always possible.
+// only, and an insertion of which nothing fits is refused. Text that the program sets is not
+// limited, so it may be longer; deleting from it is always possible.
 class TypingLimit final : public QValidator {
 public:
-    explicit TypingLimit(QLineEdit* edit) : QValidator(edit), Edit(edit) {}
+    explicit TypingLimit(QLineEdit* edit) : QValidator(edit), Edit(edit) {
+        // The edit already holds the new text while it asks: the text before it is kept here.
+        QObject::connect(edit, &QLineEdit::textChanged, this,
+                         [this](const QString& text) { Accepted = text; });
+    }
 
     State validate(QString& input, int& position) const override {
         const int index = IndexOf(Edit);
         const int limit = index >= 0 ? Controls[index].Limit : DefaultTypingLimit;
-        if (CoreText(Edit, input).size() <= limit) {
+        if (ProgramSetsText || CoreText(Edit, input).size() <= limit) {
             return Acceptable;
         }
-        const QString current = Edit->text();
+        // The caret ends what was just typed or pasted; what follows it is the old text's end.
+        const QString& before = Accepted;
+        const int suffix = static_cast<int>(input.size()) - position;
         int prefix = 0;
-        while (prefix < input.size() && prefix < current.size() &&
-               input[prefix] == current[prefix]) {
+        while (prefix < position && prefix < before.size() - suffix &&
+               input[prefix] == before[prefix]) {
             ++prefix;
-        }
-        int suffix = 0;
-        while (suffix < input.size() - prefix && suffix < current.size() - prefix &&
-               input[input.size() - 1 - suffix] == current[current.size() - 1 - suffix]) {
-            ++suffix;
         }
         // Never split a surrogate pair between the kept and the inserted part.
         if (prefix > 0 && input[prefix - 1].isHighSurrogate()) {
             --prefix;
         }
-        if (suffix > 0 && input[input.size() - suffix].isLowSurrogate()) {
-            --suffix;
-        }
-        const QString inserted = input.mid(prefix, input.size() - prefix - suffix);
+        const QString inserted = input.mid(prefix, position - prefix);
         if (inserted.isEmpty()) {
             return Acceptable; // a deletion
         }
-        const QString before = input.left(prefix);
-        const QString after = input.right(suffix);
-        int keep = inserted.size();
-        while (keep > 0 && CoreText(Edit, before + inserted.left(keep) + after).size() > limit) {
+        const QString head = input.left(prefix);
+        const QString tail = input.right(suffix);
+        int keep = static_cast<int>(inserted.size());
+        while (keep > 0 && CoreText(Edit, head + inserted.left(keep) + tail).size() > limit) {
             --keep;
             if (keep > 0 && inserted[keep - 1].isHighSurrogate()) {
                 --keep;
@@ -174,13 +182,29 @@ public:
         if (keep == 0) {
             return Invalid;
         }
-        input = before + inserted.left(keep) + after;
+        input = head + inserted.left(keep) + tail;
         position = prefix + keep;
         return Acceptable;
     }
 
 private:
     QLineEdit* Edit;
+    QString Accepted;
+};
+
+// A push button's access key moves the focus to it as it presses it, as the dialog manager
+// does.
+class TemplateButton final : public QPushButton {
+public:
+    TemplateButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Shortcut && isEnabled()) {
+            setFocus(Qt::ShortcutFocusReason);
+        }
+        return QPushButton::event(event);
+    }
 };
 
 QWidget* MakeControl(const TemplateControl& control, QWidget* parent) {
@@ -207,7 +231,7 @@ QWidget* MakeControl(const TemplateControl& control, QWidget* parent) {
     }
     case ControlKind::PushButton:
     case ControlKind::DefPushButton: {
-        auto* button = new QPushButton(text, parent);
+        auto* button = new TemplateButton(text, parent);
         button->setAutoDefault(true);
         button->setDefault(control.Kind == ControlKind::DefPushButton);
         QObject::connect(button, &QPushButton::clicked, button,
@@ -317,6 +341,7 @@ QDialog* CreateMainDialog() {
         }
     }
 
+    DialogImeOpen = 1;
     InitMainDialog(static_cast<QWidget*>(Dialog));
     // The dialog manager puts the focus on the first tab stop; an edit there shows its text
     // selected.

@@ -41,6 +41,10 @@ QByteArray CoreText(const QWidget* control, const QString& text);
 QString ShownText(const QWidget* control, const char* text);
 // The typing limit of an edit, in bytes of its text as the logic holds it.
 void SetTypingLimit(QWidget* edit, int limit);
+// The dialog's input method status, one for all its controls as one input context: open
+// until a control closes it. Each control's own switch is what the toolkit's input method
+// follows.
+extern int DialogImeOpen;
 // True while the program itself replaces an edit's text: the edit then raises no
 // notifications of its own (the setter raises them).
 extern bool ProgramSetsText;
