@@ -1,5 +1,6 @@
 #include "catalog/font_list.h"
 
+#include "catalog/face_filter.h"
 #include "catalog/list_heap.h"
 
 #include <cstring>
@@ -29,11 +30,12 @@ bool GrowByOne(FontList& list) {
 
 } // namespace
 
-void BuildFontList(const FontJob& job) {
+bool BuildFontList(const FontJob& job) {
     static const uint8_t Requests[] = {AnsiCharSet, SymbolCharSet, MacCharSet, ShiftJisCharSet};
     GrowthFailed = false;
     const int count = job.Dbcs == 1 ? 4 : 3;
     EnumerateFonts(Requests, count, OnAnswer, const_cast<FontJob*>(&job));
+    return !GrowthFailed;
 }
 
 int OnFontEnumerated(const FontAnswer& font, const FontJob& job) {
@@ -47,6 +49,17 @@ int OnFontEnumerated(const FontAnswer& font, const FontJob& job) {
         return 1;
     }
 
+    // The name as the entry keeps it, which is what the face filter compares.
+    char name[sizeof FontEntry::FaceName] = {};
+    size_t length = 0;
+    while (length < sizeof name - 1 && font.FaceName[length] != '\0') {
+        ++length;
+    }
+    std::memcpy(name, font.FaceName, length);
+    if (!FaceFilterKeeps(name)) {
+        return 1;
+    }
+
     FontList& list = ListedFonts;
     if (!GrowByOne(list)) {
         ReleaseFontList();
@@ -54,11 +67,7 @@ int OnFontEnumerated(const FontAnswer& font, const FontJob& job) {
         return 0;
     }
     FontEntry& entry = list.Entries[list.Count];
-    size_t length = 0;
-    while (length < sizeof entry.FaceName - 1 && font.FaceName[length] != '\0') {
-        ++length;
-    }
-    std::memcpy(entry.FaceName, font.FaceName, length); // the tail is already zero
+    std::memcpy(entry.FaceName, name, sizeof entry.FaceName);
     entry.Family = font.PitchAndFamily & 0xF0;
     entry.CharSet = font.CharSet;
     const int32_t index = list.Count++;

@@ -33,11 +33,13 @@ struct FontList {
 // The faces of the current run. Empty outside a run.
 extern FontList ListedFonts;
 
-// Enumerates the sets 0, 2 and 77, and 128 for a Japanese job, into ListedFonts.
-void BuildFontList(const FontJob& job);
+// Enumerates the sets 0, 2 and 77, and 128 for a Japanese job, into ListedFonts. False when
+// the list could not grow (it is then empty).
+bool BuildFontList(const FontJob& job);
 
-// The acceptance rule for one answer. Returns 1 to go on, 0 when the list could not grow
-// (the list is then empty, and stays empty for the rest of the run).
+// The acceptance rule for one answer: TrueType faces, "@" faces only where the job keeps
+// them, and only the faces that the face filter keeps. Returns 1 to go on, 0 when the list
+// could not grow (the list is then empty, and stays empty for the rest of the run).
 int OnFontEnumerated(const FontAnswer& font, const FontJob& job);
 
 // Frees the entries and restores the empty state.

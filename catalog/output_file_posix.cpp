@@ -1,14 +1,264 @@
 #include "catalog/output_file.h"
 
-#include "text/ansi_text.h"
-
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-// File names on Linux are UTF-8: the code page 932 path is converted at this edge.
-std::FILE* OpenCatalogFile(const char* path) {
-    char native[4 * 260];
-    if (!AnsiToUtf8(path, native, sizeof native)) {
-        return nullptr;
+// Paths are the file system's bytes, taken as they are. The new catalogue is a hidden file
+// beside the target (".NAME.XXXXXX"); rename puts it in place in one step.
+
+namespace {
+
+bool Fail(CatalogFile& file, int32_t stage, int error) {
+    if (file.Failure.Stage == OutputStageNone) {
+        file.Failure = {stage, error};
     }
-    return std::fopen(native, "wb");
+    return false;
+}
+
+int Descriptor(const CatalogFile& file) {
+    return static_cast<int>(file.Handle);
+}
+
+bool CopyPath(char (&out)[CatalogFilePathCapacity], const char* path) {
+    const size_t length = std::strlen(path);
+    if (length >= sizeof out) {
+        return false;
+    }
+    std::memcpy(out, path, length + 1);
+    return true;
+}
+
+// Where the name begins: after the last '/'.
+size_t NameStart(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? static_cast<size_t>(slash - path) + 1 : 0;
+}
+
+// A target that is not a regular file (a device, a pipe, a link to nothing yet) is opened as
+// the C runtime would open it: there is nothing to replace.
+bool OpenInPlace(CatalogFile& file, const char* path) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return Fail(file, OutputStageCreate, errno);
+    }
+    file.Handle = fd;
+    file.InPlace = 1;
+    return true;
+}
+
+unsigned NextRandom() {
+    static unsigned long long state = 0;
+    if (state == 0) {
+        timespec now = {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        state = ((static_cast<unsigned long long>(getpid()) << 32) ^
+                 static_cast<unsigned long long>(now.tv_nsec) ^
+                 static_cast<unsigned long long>(now.tv_sec)) |
+                1;
+    }
+    state ^= state << 13; // xorshift64
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<unsigned>(state >> 40);
+}
+
+// A new, unique file in the target's folder. Created with mode 0666 as the C runtime creates
+// files, so the umask applies as it would to the target itself.
+bool CreateTemporary(CatalogFile& file) {
+    const size_t folder = NameStart(file.Target);
+    const char* name = file.Target + folder;
+    // A name may have 255 bytes; the dot and the suffix need 8.
+    const int nameLength = static_cast<int>(std::strlen(name) < 240 ? std::strlen(name) : 240);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int n =
+            std::snprintf(file.Temporary, sizeof file.Temporary, "%.*s.%.*s.%06x",
+                          static_cast<int>(folder), file.Target, nameLength, name, NextRandom());
+        if (n < 0 || static_cast<size_t>(n) >= sizeof file.Temporary) {
+            file.Temporary[0] = '\0';
+            return Fail(file, OutputStageCreate, ENAMETOOLONG);
+        }
+        const int fd = open(file.Temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            file.Handle = fd;
+            return true;
+        }
+        if (errno != EEXIST) {
+            const int error = errno;
+            file.Temporary[0] = '\0';
+            return Fail(file, OutputStageCreate, error);
+        }
+    }
+    file.Temporary[0] = '\0';
+    return Fail(file, OutputStageCreate, EEXIST);
+}
+
+// The new file gets the permissions and, where this process may give them, the owner of the
+// file it replaces.
+void KeepOwnerAndMode(const CatalogFile& file) {
+    struct stat old = {};
+    if (stat(file.Target, &old) != 0 || !S_ISREG(old.st_mode)) {
+        return;
+    }
+    if (fchown(Descriptor(file), old.st_uid, old.st_gid) != 0) {
+        // Only the owner's own group may be given without privileges: keep what we can.
+        (void)!fchown(Descriptor(file), static_cast<uid_t>(-1), old.st_gid);
+    }
+    (void)!fchmod(Descriptor(file), old.st_mode & 0777);
+}
+
+// A rename is durable once its folder is.
+void SyncFolderOf(const char* path) {
+    char folder[CatalogFilePathCapacity];
+    const size_t length = NameStart(path);
+    if (length == 0) {
+        folder[0] = '.';
+        folder[1] = '\0';
+    } else {
+        std::memcpy(folder, path, length);
+        folder[length] = '\0';
+    }
+    const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)fsync(fd);
+        close(fd);
+    }
+}
+
+void Reset(CatalogFile& file) {
+    file.Handle = -1;
+    file.InPlace = 0;
+    file.Standard = 0;
+    file.Failure = {OutputStageNone, 0};
+    file.Target[0] = '\0';
+    file.Temporary[0] = '\0';
+}
+
+} // namespace
+
+bool OpenCatalogFile(CatalogFile& file, const char* path) {
+    Reset(file);
+    if (*path == '\0') {
+        return Fail(file, OutputStageCreate, ENOENT);
+    }
+    struct stat target = {};
+    if (stat(path, &target) == 0) {
+        if (S_ISDIR(target.st_mode)) {
+            return Fail(file, OutputStageCreate, EISDIR);
+        }
+        if (!S_ISREG(target.st_mode)) {
+            return OpenInPlace(file, path);
+        }
+        // Replaced only where it could be written to: a read-only file stays read-only.
+        const int probe = open(path, O_WRONLY | O_CLOEXEC);
+        if (probe < 0) {
+            return Fail(file, OutputStageCreate, errno);
+        }
+        close(probe);
+        // Replaced where it really is, so that a symbolic link stays a link.
+        char resolved[PATH_MAX];
+        if (!realpath(path, resolved)) {
+            return Fail(file, OutputStageCreate, errno);
+        }
+        if (!CopyPath(file.Target, resolved)) {
+            return Fail(file, OutputStageCreate, ENAMETOOLONG);
+        }
+    } else if (errno == ENOENT) {
+        struct stat link = {};
+        if (lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+            return OpenInPlace(file, path); // a link to a file still to be made
+        }
+        if (path[NameStart(path)] == '\0') {
+            return Fail(file, OutputStageCreate, EISDIR); // "folder/": no file name
+        }
+        if (!CopyPath(file.Target, path)) {
+            return Fail(file, OutputStageCreate, ENAMETOOLONG);
+        }
+    } else {
+        return Fail(file, OutputStageCreate, errno);
+    }
+    return CreateTemporary(file);
+}
+
+bool OpenCatalogStandardOutput(CatalogFile& file) {
+    Reset(file);
+    file.Handle = STDOUT_FILENO;
+    file.InPlace = 1;
+    file.Standard = 1;
+    return true;
+}
+
+bool WriteCatalogFile(CatalogFile& file, const char* bytes, size_t count) {
+    if (file.Failure.Stage != OutputStageNone) {
+        return false;
+    }
+    while (count > 0) {
+        const ssize_t n = write(Descriptor(file), bytes, count);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return Fail(file, OutputStageWrite, n < 0 ? errno : EIO);
+        }
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool CommitCatalogFile(CatalogFile& file) {
+    if (file.Standard) {
+        return file.Failure.Stage == OutputStageNone;
+    }
+    if (file.Failure.Stage != OutputStageNone) {
+        DiscardCatalogFile(file);
+        return false;
+    }
+    if (file.InPlace) {
+        const int closed = close(Descriptor(file));
+        file.Handle = -1;
+        return closed == 0 || Fail(file, OutputStageWrite, errno);
+    }
+    KeepOwnerAndMode(file);
+    // Every byte on the disk before the name moves: a crash cannot leave an empty catalogue.
+    if (fsync(Descriptor(file)) != 0) {
+        Fail(file, OutputStageWrite, errno);
+        DiscardCatalogFile(file);
+        return false;
+    }
+    const int closed = close(Descriptor(file));
+    file.Handle = -1;
+    if (closed != 0) {
+        Fail(file, OutputStageWrite, errno);
+        DiscardCatalogFile(file);
+        return false;
+    }
+    if (rename(file.Temporary, file.Target) != 0) {
+        Fail(file, OutputStageReplace, errno);
+        DiscardCatalogFile(file);
+        return false;
+    }
+    file.Temporary[0] = '\0';
+    SyncFolderOf(file.Target);
+    return true;
+}
+
+void DiscardCatalogFile(CatalogFile& file) {
+    if (file.Standard) {
+        return;
+    }
+    if (file.Handle >= 0) {
+        close(Descriptor(file));
+        file.Handle = -1;
+    }
+    if (file.Temporary[0] != '\0') {
+        unlink(file.Temporary);
+        file.Temporary[0] = '\0';
+    }
 }

@@ -19,35 +19,49 @@ const char* const ResultTexts[] = {
     "\x82\xf1\x81\x42",
 };
 
+bool WriteToCatalogFile(void* file, const char* bytes, size_t count) {
+    return WriteCatalogFile(*static_cast<CatalogFile*>(file), bytes, count);
+}
+
+// The file's state is large (two paths); one run at a time uses it.
+CatalogFile OutputFile;
+
 } // namespace
 
-RunResult RunCatalog(const FontJob& job, int* faceCount) {
-    if (faceCount) {
-        *faceCount = 0;
-    }
-    BuildFontList(job);
+RunResult RunCatalog(const FontJob& job, RunReport* report, CatalogDestination destination) {
+    RunReport ignored;
+    RunReport& out = report ? *report : ignored;
+    out = {0, 0, {OutputStageNone, 0}};
+
+    const bool listFull = !BuildFontList(job);
     const FontList& list = ListedFonts;
     if (list.Count == 0) {
         // Nothing to write: the output file is neither created nor truncated.
         ReleaseFontList();
+        out.ListFull = listFull ? 1 : 0;
         return RunNoMemory;
     }
 
     RunResult result = RunCannotCreateFile;
-    if (std::FILE* file = OpenCatalogFile(job.SaveFile)) {
+    CatalogFile& file = OutputFile;
+    const bool opened = destination == ToStandardOutput ? OpenCatalogStandardOutput(file)
+                                                        : OpenCatalogFile(file, job.SaveFile);
+    if (opened) {
         CatalogStream stream;
-        OpenStream(stream, file);
+        OpenStream(stream, WriteToCatalogFile, &file);
         WriteCatalogDocument(stream, job, list);
         // A failed write or close (a full disk) must not pass as success: the dialog would
-        // store the options of a broken run.
+        // store the options of a broken run. The old catalogue stays in place then.
         const bool written = CloseStream(stream);
-        const bool closed = std::fclose(file) == 0;
-        if (written && closed) {
+        if (!written) {
+            DiscardCatalogFile(file);
+        } else if (CommitCatalogFile(file)) {
             result = RunOk;
-            if (faceCount) {
-                *faceCount = list.Count;
-            }
+            out.FaceCount = list.Count;
         }
+    }
+    if (result != RunOk) {
+        out.Output = file.Failure;
     }
     ReleaseFontList();
     return result;

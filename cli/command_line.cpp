@@ -3,38 +3,61 @@
 
 #include "cli/command_line.h"
 
+#include "catalog/face_filter.h"
 #include "catalog/font_job.h"
 #include "catalog/run_catalog.h"
 #include "cli/console.h"
+#include "resources/version.h"
 #include "settings/settings.h"
 
+#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
 enum { ExitUsage = 64 }; // sysexits' EX_USAGE; run failures exit with their RunResult
 
-const char Usage[] =
-    "usage: tavik-catalog [options]\n"
-    "Writes an RTF catalogue of the installed TrueType faces.\n"
-    "\n"
-    "  -o, --output FILE     output file (default tk.rtf)\n"
-    "  -j, --japanese        also list the Japanese (Shift-JIS) faces\n"
-    "  -v, --vertical        with --japanese, keep the vertical-writing \"@\" faces\n"
-    "      --name-size N     point size of the name lines, 1 to 999 (default 11)\n"
-    "      --sample-size N   point size of the sample lines, 1 to 999 (default 18)\n"
-    "      --sample TEXT     with --japanese, an extra sample under each Japanese face\n"
-    "                        (at most 63 bytes in code page 932)\n"
-    "  -h, --help            show this help\n"
-    "\n"
-    "Exit status: 0 written, 1 no TrueType face found (or no memory), 2 the file cannot be\n"
-    "created or written, 64 a usage error.\n";
+enum { PatternBufferSize = 256 };
+
+// Marks a text for the translators' catalogue; Translate looks it up where it is used.
+#define N_(text) text
+
+const char UsageText[] =
+    N_("usage: tavik-catalog [options]\n"
+       "Writes an RTF catalogue of the installed TrueType faces.\n"
+       "\n"
+       "  -o, --output FILE     output file, - for the standard output (default tk.rtf)\n"
+       "  -j, --japanese        also list the Japanese (Shift-JIS) faces\n"
+       "  -v, --vertical        with --japanese, keep the vertical-writing \"@\" faces\n"
+       "      --family PATTERN  only the faces whose name matches PATTERN (* any text,\n"
+       "                        ? one character, [...] one of a set; A to Z in either\n"
+       "                        case; vertical faces' names begin with @); repeatable\n"
+       "      --name-size N     point size of the name lines, 1 to 999 (default 11)\n"
+       "      --sample-size N   point size of the sample lines, 1 to 999 (default 18)\n"
+       "      --sample TEXT     with --japanese, an extra sample under each Japanese\n"
+       "                        face (at most 63 bytes in code page 932)\n"
+       "  -h, --help            show this help\n"
+       "      --version         show the version\n"
+       "\n"
+       "Short options combine: -jv is -j -v.\n"
+       "Exit status: 0 written, 1 no TrueType face found (or no memory), 2 the file\n"
+       "cannot be created or written, 64 a usage error.\n");
+
+void Print(std::FILE* stream, const char* format, ...) {
+    char text[8192];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    PrintMessage(stream, text);
+}
 
 int UsageError(const char* option, const char* problem) {
-    std::fprintf(stderr, "tavik-catalog: %s: %s\n", option, problem);
-    std::fputs("Try 'tavik-catalog --help'.\n", stderr);
+    Print(stderr, "tavik-catalog: %s: %s\n", option, problem);
+    Print(stderr, "%s\n", Translate("Try 'tavik-catalog --help'."));
     return ExitUsage;
 }
 
@@ -56,95 +79,205 @@ bool ParseSize(const char* text, uint32_t& size) {
     return true;
 }
 
-// Matches "--name VALUE", "--name=VALUE" and, for a short name, "-n VALUE".
-bool TakesValue(int argc, char** argv, int& i, const char* longName, const char* shortName,
-                const char*& value) {
+// "--name VALUE" or "--name=VALUE". value is null when the argument is missing.
+bool LongOption(int argc, char** argv, int& i, const char* name, const char*& value) {
     const char* arg = argv[i];
-    const size_t n = std::strlen(longName);
-    if (std::strncmp(arg, longName, n) == 0 && arg[n] == '=') {
-        value = arg + n + 1;
-        return true;
+    const size_t n = std::strlen(name);
+    if (std::strncmp(arg, name, n) != 0 || (arg[n] != '\0' && arg[n] != '=')) {
+        return false;
     }
-    if (std::strcmp(arg, longName) == 0 || (shortName && std::strcmp(arg, shortName) == 0)) {
-        value = i + 1 < argc ? argv[++i] : nullptr;
-        return true;
+    value = arg[n] == '=' ? arg + n + 1 : i + 1 < argc ? argv[++i] : nullptr;
+    return true;
+}
+
+struct Options {
+    FontJob Job;
+    bool ToStandardOutput;
+    std::vector<std::string> Families; // code page 932 patterns
+};
+
+enum { ParsedRun = -1, ParsedDone = 0 }; // or the exit status of a usage error
+
+// Each option's effect, shared by its long and short forms: ParsedRun when taken.
+int TakeOutput(Options& options, const char* value) {
+    if (!value) {
+        return UsageError("--output", Translate("needs a file name"));
     }
-    return false;
+    if (*value == '\0') {
+        return UsageError("--output", Translate("the file name is empty"));
+    }
+    if (std::strcmp(value, "-") == 0) {
+        options.ToStandardOutput = true;
+        return ParsedRun;
+    }
+    options.ToStandardOutput = false;
+    if (!ArgumentToPath(value, options.Job.SaveFile, SaveFileBufferSize)) {
+        return UsageError("--output", Translate("the path is longer than 259 bytes"));
+    }
+    return ParsedRun;
+}
+
+int TakeFamily(Options& options, const char* value) {
+    if (!value || *value == '\0') {
+        return UsageError("--family", Translate("needs a pattern"));
+    }
+    char pattern[PatternBufferSize];
+    if (!ArgumentToAnsi(value, pattern, sizeof pattern)) {
+        return UsageError(
+            "--family", Translate("the pattern is longer than 255 bytes or not in code page 932"));
+    }
+    options.Families.push_back(pattern);
+    return ParsedRun;
+}
+
+int ShowHelp() {
+    PrintMessage(stdout, Translate(UsageText));
+    return ParsedDone;
+}
+
+// Short options, combined or not: "-jv", "-o FILE", "-oFILE", "-jo FILE".
+int ParseShortOptions(Options& options, int argc, char** argv, int& i) {
+    const char* arg = argv[i];
+    for (const char* p = arg + 1; *p; ++p) {
+        switch (*p) {
+        case 'h':
+            return ShowHelp();
+        case 'j':
+            options.Job.Dbcs = 1;
+            break;
+        case 'v':
+            options.Job.Vertical = 1;
+            break;
+        case 'o':
+            return TakeOutput(options, p[1] != '\0' ? p + 1 : i + 1 < argc ? argv[++i] : nullptr);
+        default: {
+            const char option[] = {'-', *p, '\0'};
+            return UsageError(option, Translate("unknown option"));
+        }
+        }
+    }
+    return ParsedRun;
+}
+
+int ParseArguments(Options& options, int argc, char** argv) {
+    FontJob& job = options.Job;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const char* value = nullptr;
+        int status = ParsedRun;
+        if (arg[0] == '-' && arg[1] != '-' && arg[1] != '\0') {
+            status = ParseShortOptions(options, argc, argv, i);
+        } else if (std::strcmp(arg, "--help") == 0) {
+            return ShowHelp();
+        } else if (std::strcmp(arg, "--version") == 0) {
+            Print(stdout, "tavik-catalog (Tavik) %s\n", TAVIK_VERSION);
+            return ParsedDone;
+        } else if (std::strcmp(arg, "--japanese") == 0) {
+            job.Dbcs = 1;
+        } else if (std::strcmp(arg, "--vertical") == 0) {
+            job.Vertical = 1;
+        } else if (LongOption(argc, argv, i, "--output", value)) {
+            status = TakeOutput(options, value);
+        } else if (LongOption(argc, argv, i, "--family", value)) {
+            status = TakeFamily(options, value);
+        } else if (LongOption(argc, argv, i, "--name-size", value)) {
+            if (!value || !ParseSize(value, job.NameFontSize)) {
+                return UsageError("--name-size", Translate("needs a whole number from 1 to 999"));
+            }
+        } else if (LongOption(argc, argv, i, "--sample-size", value)) {
+            if (!value || !ParseSize(value, job.SampleFontSize)) {
+                return UsageError("--sample-size", Translate("needs a whole number from 1 to 999"));
+            }
+        } else if (LongOption(argc, argv, i, "--sample", value)) {
+            if (!value) {
+                return UsageError("--sample", Translate("needs a text"));
+            }
+            if (!ArgumentToAnsi(value, job.AdditionalSample, AdditionalSampleBufferSize)) {
+                return UsageError(
+                    "--sample",
+                    Translate("the text is longer than 63 bytes or not in code page 932"));
+            }
+        } else if (arg[0] == '-' && arg[1] != '\0') {
+            return UsageError(arg, Translate("unknown option"));
+        } else {
+            return UsageError(arg, Translate("unexpected argument"));
+        }
+        if (status != ParsedRun) {
+            return status;
+        }
+    }
+    if (job.Vertical == 1 && job.Dbcs != 1) {
+        return UsageError("--vertical", Translate("needs --japanese"));
+    }
+    if (job.AdditionalSample[0] != '\0' && job.Dbcs != 1) {
+        return UsageError("--sample", Translate("needs --japanese"));
+    }
+    return ParsedRun;
+}
+
+int ReportFailure(const Options& options, RunResult result, const RunReport& report) {
+    if (result == RunNoMemory) {
+        const char* message = report.ListFull ? Translate("cannot obtain working memory")
+                              : options.Families.empty()
+                                  ? Translate("no TrueType face found")
+                                  : Translate("no TrueType face matches --family");
+        Print(stderr, "tavik-catalog: %s\n", message);
+        return result;
+    }
+    char reason[1024];
+    SystemErrorText(report.Output.SystemError, reason, sizeof reason);
+    if (options.ToStandardOutput) {
+        Print(stderr, Translate("tavik-catalog: cannot write to the standard output: %s\n"),
+              reason);
+        return result;
+    }
+    char path[4 * SaveFileBufferSize];
+    PathForMessage(options.Job.SaveFile, path, sizeof path);
+    const char* format = report.Output.Stage == OutputStageWrite
+                             ? Translate("tavik-catalog: cannot write '%s': %s\n")
+                         : report.Output.Stage == OutputStageReplace
+                             ? Translate("tavik-catalog: cannot replace '%s': %s\n")
+                             : Translate("tavik-catalog: cannot create '%s': %s\n");
+    Print(stderr, format, path, reason);
+    return result;
 }
 
 } // namespace
 
 int RunCommandLine(int argc, char** argv) {
+    StartMessages();
     char saveFile[SaveFileBufferSize];
     char additionalSample[AdditionalSampleBufferSize];
-    FontJob job = {};
+    Options options = {};
+    FontJob& job = options.Job;
     job.SaveFile = saveFile;
     job.SaveFileCapacity = sizeof saveFile;
     job.AdditionalSample = additionalSample;
     job.AdditionalSampleCapacity = sizeof additionalSample;
     SetDefaultSettings(job); // the dialog's defaults; the stored options are never used here
 
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const char* value = nullptr;
-        if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
-            std::fputs(Usage, stdout);
-            return 0;
-        } else if (std::strcmp(arg, "-j") == 0 || std::strcmp(arg, "--japanese") == 0) {
-            job.Dbcs = 1;
-        } else if (std::strcmp(arg, "-v") == 0 || std::strcmp(arg, "--vertical") == 0) {
-            job.Vertical = 1;
-        } else if (TakesValue(argc, argv, i, "--output", "-o", value)) {
-            if (!value) {
-                return UsageError("--output", "needs a file name");
-            }
-            if (*value == '\0') {
-                return UsageError("--output", "the file name is empty");
-            }
-            if (!ArgumentToAnsi(value, saveFile, sizeof saveFile)) {
-                return UsageError("--output",
-                                  "the path is longer than 259 bytes or not in code page 932");
-            }
-        } else if (TakesValue(argc, argv, i, "--name-size", nullptr, value)) {
-            if (!value || !ParseSize(value, job.NameFontSize)) {
-                return UsageError("--name-size", "needs a whole number from 1 to 999");
-            }
-        } else if (TakesValue(argc, argv, i, "--sample-size", nullptr, value)) {
-            if (!value || !ParseSize(value, job.SampleFontSize)) {
-                return UsageError("--sample-size", "needs a whole number from 1 to 999");
-            }
-        } else if (TakesValue(argc, argv, i, "--sample", nullptr, value)) {
-            if (!value) {
-                return UsageError("--sample", "needs a text");
-            }
-            if (!ArgumentToAnsi(value, additionalSample, sizeof additionalSample)) {
-                return UsageError("--sample",
-                                  "the text is longer than 63 bytes or not in code page 932");
-            }
-        } else {
-            return UsageError(arg, "unknown option");
-        }
-    }
-    if (job.Vertical == 1 && job.Dbcs != 1) {
-        return UsageError("--vertical", "needs --japanese");
-    }
-    if (additionalSample[0] != '\0' && job.Dbcs != 1) {
-        return UsageError("--sample", "needs --japanese");
+    const int parsed = ParseArguments(options, argc, argv);
+    if (parsed != ParsedRun) {
+        return parsed;
     }
 
-    int faces = 0;
-    const RunResult result = RunCatalog(job, &faces);
-    if (result != RunOk) {
-        char message[64];
-        if (ResultMessage(result, message, sizeof message) == 0) {
-            std::fputs("tavik-catalog: ", stderr);
-            PrintAnsi(stderr, message);
-            std::fputc('\n', stderr);
-        }
-        return result;
+    std::vector<const char*> patterns;
+    for (const std::string& family : options.Families) {
+        patterns.push_back(family.c_str());
     }
-    char where[4096];
-    DisplayPath(saveFile, where, sizeof where);
-    std::printf("%s: %d faces\n", where, faces);
-    return 0;
+    SetFaceFilter(patterns.data(), static_cast<int32_t>(patterns.size()));
+    RunReport report = {};
+    const RunResult result =
+        RunCatalog(job, &report, options.ToStandardOutput ? ToStandardOutput : ToSaveFile);
+    SetFaceFilter(nullptr, 0);
+    if (result != RunOk) {
+        return ReportFailure(options, result, report);
+    }
+    if (!options.ToStandardOutput) {
+        char where[4096];
+        FullPathForMessage(saveFile, where, sizeof where);
+        const unsigned long faces = static_cast<unsigned long>(report.FaceCount);
+        Print(stdout, TranslatePlural("%s: %lu face\n", "%s: %lu faces\n", faces), where, faces);
+    }
+    return RunOk;
 }

@@ -1,18 +1,33 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
-// What the command-line tool needs from the system around it: arguments and messages in the
-// console's encoding, the core's strings in the ANSI code page.
+// What the command-line tool needs from the system around it: its arguments, the texts of
+// its messages in the user's language, and a console to print them on. Message texts are in
+// the console's message encoding: the locale's on Linux, UTF-8 on Windows (written to a
+// console as text, to a pipe or a file in the ANSI code page).
 
-// Converts a command-line argument to the ANSI code page. False when it has no equivalent
-// there or does not fit.
+// Chooses the language of the messages from the user's locale. Call first.
+void StartMessages();
+// The message in the user's language (the English text when there is no translation).
+const char* Translate(const char* english);
+// The same for a message with a count.
+const char* TranslatePlural(const char* singular, const char* plural, unsigned long count);
+
+// A text argument (a sample, a face name pattern) in the ANSI code page. False when it has no
+// equivalent there or does not fit.
 bool ArgumentToAnsi(const char* argument, char* out, size_t capacity);
+// A path argument as the catalogue's file takes it: the file system's bytes on Linux, the ANSI
+// code page on Windows. False when it does not fit.
+bool ArgumentToPath(const char* argument, char* out, size_t capacity);
 
-// Writes an ANSI code page string to a console stream.
-void PrintAnsi(std::FILE* stream, const char* text);
+// A path for a message, as given, and its absolute form (the path as given when there is none).
+void PathForMessage(const char* path, char* out, size_t capacity);
+void FullPathForMessage(const char* path, char* out, size_t capacity);
+// The system's text for one of its error codes (errno, or GetLastError on Windows).
+void SystemErrorText(int32_t code, char* out, size_t capacity);
 
-// The absolute form of an ANSI code page path, for messages, in the console's encoding.
-// Falls back to the path as given.
-void DisplayPath(const char* path, char* out, size_t capacity);
+// Writes a message text to stdout or stderr.
+void PrintMessage(std::FILE* stream, const char* text);

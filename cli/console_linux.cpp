@@ -4,22 +4,37 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+
+// Paths are the file system's bytes and printed as they are; texts for the catalogue are
+// UTF-8 arguments converted to code page 932.
 
 bool ArgumentToAnsi(const char* argument, char* out, size_t capacity) {
     return Utf8ToAnsi(argument, out, capacity);
 }
 
-void PrintAnsi(std::FILE* stream, const char* text) {
-    char utf8[4096];
-    std::fputs(AnsiToUtf8(text, utf8, sizeof utf8) ? utf8 : text, stream);
+bool ArgumentToPath(const char* argument, char* out, size_t capacity) {
+    const size_t length = std::strlen(argument);
+    if (length + 1 > capacity) {
+        return false;
+    }
+    std::memcpy(out, argument, length + 1);
+    return true;
 }
 
-void DisplayPath(const char* path, char* out, size_t capacity) {
-    char utf8[PATH_MAX];
+void PathForMessage(const char* path, char* out, size_t capacity) {
+    std::snprintf(out, capacity, "%s", path);
+}
+
+void FullPathForMessage(const char* path, char* out, size_t capacity) {
     char resolved[PATH_MAX];
-    if (!AnsiToUtf8(path, utf8, sizeof utf8)) {
-        std::snprintf(out, capacity, "%s", path);
-        return;
-    }
-    std::snprintf(out, capacity, "%s", realpath(utf8, resolved) ? resolved : utf8);
+    std::snprintf(out, capacity, "%s", realpath(path, resolved) ? resolved : path);
+}
+
+void SystemErrorText(int32_t code, char* out, size_t capacity) {
+    std::snprintf(out, capacity, "%s", std::strerror(code));
+}
+
+void PrintMessage(std::FILE* stream, const char* text) {
+    std::fputs(text, stream);
 }

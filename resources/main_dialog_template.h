@@ -3,9 +3,11 @@
 
 /* Dialog 107 once for both programs: the resource script builds the Windows template from it
    and the desktop program lays out its widgets from it. Plain macros, so that the resource
-   compiler reads this file too; the file is UTF-8. */
+   compiler reads this file too; the file is UTF-8. The version line and the notice come from
+   the generated resources/version.h. */
 
 #include "resource_ids.h"
+#include "resources/version.h"
 
 #define MAIN_DIALOG_CAPTION "Tavik"
 #define MAIN_DIALOG_FONT_NAME "ＭＳ Ｐゴシック"
@@ -47,8 +49,8 @@
     CONTROL(DefPushButton, IDOK, "実行(&G)", 175, 100, 50, 15) \
     CONTROL(PushButton, IDCANCEL, "閉じる(&C)", 175, 120, 50, 15) \
     CONTROL(Rule, -1, "", 5, 140, 220, 1) \
-    CONTROL(Label, -1, "Tavik\tVersion 1.0", 140, 145, 60, 8) \
-    CONTROL(Label, -1, "Copyright (C) 2026 Brelmwick", 55, 155, 144, 8) \
+    CONTROL(Label, -1, TAVIK_VERSION_LINE, 120, 145, 80, 8) \
+    CONTROL(Label, -1, TAVIK_COPYRIGHT, 55, 155, 144, 8) \
     ICON(IDI_MAIN, -1, 205, 145, 20, 20)
 
 #endif

@@ -1,18 +1,43 @@
 #!/usr/bin/env bash
-# Installs everything the build and the tests need on a Debian machine.
+# Installs what Tavik needs on a Debian machine, in two steps:
+#   setup.sh build          what building and running tavik-catalog needs (scripts/catalog.sh)
+#   setup.sh [test]         that, and everything the tests need (scripts/test.sh)
+#   setup.sh --list STEP    prints the packages of one step, one a line
 # Idempotent: packages already present are skipped, the locale is generated once.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config clang-format
+# tavik-catalog: a compiler, CMake, Ninja, pkg-config, fontconfig's headers (its library pulls
+# in a font or two), and msgfmt for the messages' translations.
+build_packages=(
+  g++ cmake ninja-build pkg-config libfontconfig-dev gettext
+)
+# The tests: GoogleTest and Google Benchmark, the Windows build under Wine with a virtual
+# display, the generated test fonts, the Japanese locale with its system messages and fonts,
+# the readers that open the catalogue, the pictures, and the formatter.
+test_packages=(
+  build-essential clang-format
   googletest libgtest-dev libbenchmark-dev
-  libfontconfig-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth x11-utils imagemagick
-  locales fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fonts-liberation2
+  locales libc-l10n fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fonts-liberation2
   python3 python3-fonttools
   libreoffice-writer-nogui poppler-utils
 )
+
+step=${1:-test}
+if [ "$step" = --list ]; then
+  case ${2:-} in
+    build) printf '%s\n' "${build_packages[@]}" ;;
+    test) printf '%s\n' "${test_packages[@]}" ;;
+    *) echo "usage: setup.sh --list build|test" >&2; exit 64 ;;
+  esac
+  exit 0
+fi
+case $step in
+  build) packages=("${build_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: setup.sh [build|test] | --list build|test" >&2; exit 64 ;;
+esac
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -30,7 +55,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Wine takes its ANSI code page from the locale: ja_JP.UTF-8 gives code page 932.
+if [ "$step" = build ]; then
+  exit 0
+fi
+# Wine takes its ANSI code page from the locale: ja_JP.UTF-8 gives code page 932. The
+# command-line test reads its Japanese messages under the same locale.
 if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   echo "setup: generating ja_JP.UTF-8"
   as_root sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen

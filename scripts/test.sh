@@ -4,7 +4,7 @@
 # Japanese code page and a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh test
 
 cmake --preset portable >/dev/null
 cmake --build --preset portable

@@ -12,7 +12,9 @@ mkdir -p "$WINEPREFIX"
 
 xvfb_pid=""
 display_file=""
+keeper_fifo=""
 cleanup() {
+  if [ -n "$keeper_fifo" ]; then exec 9>&-; rm -f "$keeper_fifo"; fi
   wineserver -k 2>/dev/null || true
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   if [ -n "$display_file" ]; then rm -f "$display_file"; fi
@@ -44,4 +46,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 else
   wineboot </dev/null >/dev/null 2>&1
 fi
-"$@"
+# A Wine program that waits while the command runs (until this script closes its input): with
+# no program left, Wine ends its desktop and services a moment later, and the next program
+# waits several seconds for them to start again.
+keeper_fifo=$(mktemp -u /tmp/tavik-keeper.XXXXXX)
+mkfifo "$keeper_fifo"
+wine cmd /c pause <"$keeper_fifo" >/dev/null 2>&1 &
+exec 9>"$keeper_fifo"
+"$@" 9>&-

@@ -6,6 +6,10 @@
 // holding named values that are 32-bit numbers or byte strings. Paths are relative to that
 // root and separate keys with a backslash ("Software\\Brelmwick\\Tavik"). Every function
 // that can fail returns 1 on success and 0 on failure and reports nothing else.
+//
+// A store may collect the changes made through an open key and store them all at once when
+// the key is closed (the registry stores each at once). A change that fails is never stored;
+// the changes before it are.
 
 using StoreKey = uintptr_t; // an open key; 0 is none
 
@@ -21,13 +25,19 @@ int ReadStoreNumber(StoreKey key, const char* name, uint32_t* value);
 // caller checks that.
 int ReadStoreString(StoreKey key, const char* name, char* buffer, uint32_t capacity,
                     uint32_t* size);
+// The same for a file's path. Text is in the program's code page; a path is the file
+// system's own bytes, which a store that converts text keeps as they are.
+int ReadStorePath(StoreKey key, const char* name, char* buffer, uint32_t capacity, uint32_t* size);
 
 int WriteStoreNumber(StoreKey key, const char* name, uint32_t value);
 // Stores a terminated string together with its terminator.
 int WriteStoreString(StoreKey key, const char* name, const char* value);
+int WriteStorePath(StoreKey key, const char* name, const char* value);
 
 int DeleteStoreValue(StoreKey key, const char* name);
 // Deletes the direct subkey name of key together with its values.
 int DeleteStoreSubkey(StoreKey key, const char* name);
 
-void CloseStoreKey(StoreKey key);
+// Closes the key, storing the changes made through it that are not stored yet: 0 when that
+// failed (none of them is then stored). The key is closed either way.
+int CloseStoreKey(StoreKey key);

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,26 +21,32 @@
 //     NameFontSize = number 11
 //     SaveFile = string "C:\\out\\tk.rtf"
 //
-// Strings are code page 932 bytes inside the program and UTF-8 in the file; a backslash or a
-// quote is escaped with a backslash, and \xHH stands for one code page 932 byte that has no
-// faithful UTF-8 form (control characters, broken double-byte characters, and characters
-// whose UTF-8 form would come back as other bytes). Lines starting with '#' are comments.
+// In the quotes a backslash or a quote is escaped with a backslash, and \xHH stands for one
+// byte. Text is code page 932 bytes inside the program and UTF-8 in the file; \xHH stands for
+// a code page 932 byte that has no faithful UTF-8 form (control characters, broken
+// double-byte characters, and characters whose UTF-8 form would come back as other bytes).
+// A path is the file system's bytes, UTF-8 or not: its UTF-8 characters are written as they
+// are, any other byte and control characters as \xHH. Lines starting with '#' are comments.
 //
-// Every change rewrites the whole file through a temporary file beside it (written, flushed,
-// renamed), so a crash or a full disk leaves the old file or the new one. A line that cannot
-// be read counts as not stored; the next change keeps it, as a comment, rather than lose it.
+// The changes made through an open key are collected in its text and written when it is
+// closed: one replacement of the whole file through a temporary file beside it (written,
+// flushed, renamed), so a crash, a kill or a full disk leaves the old file or the new one,
+// never some of the changes. A file that is a symbolic link (a dotfile manager's) stays one:
+// the file it leads to is replaced. A line that cannot be read counts as not stored; the next
+// change keeps it, as a comment, rather than lose it.
 
 namespace {
 
 enum {
     PathCapacity = 4096,
-    LargestFile = 1 << 20,  // anything bigger is not ours: never read, never replaced
-    LongestStringRun = 4096 // longer literal text cannot fit any reader's buffer
+    LargestFile = 1 << 20,   // anything bigger is not ours: never read, never replaced
+    LongestStringRun = 4096, // longer literal text cannot fit any reader's buffer
+    LongestLinkChain = 40    // as the kernel's own limit: more is a loop
 };
 
 const char FileSuffix[] = ".conf";
 // The temporary file is "<file>.tmp-<process id>": two programs saving at once never write
-// into the same temporary file.
+// into the same temporary file, and the process id tells whether its writer is still there.
 const char TemporaryInfix[] = ".tmp-";
 const char FileHeader[] = "# Tavik: the options of the last successful run.\n";
 const char DamagedLinePrefix[] = "# unreadable line, kept as found: ";
@@ -47,9 +54,10 @@ const char DamagedLinePrefix[] = "# unreadable line, kept as found: ";
 struct OpenKey {
     int InUse;
     int IsFolder;              // the maker's folder: subkeys only, no values
+    int Changed;               // Text holds changes that are not written yet
     char Folder[PathCapacity]; // the maker's folder
     char File[PathCapacity];   // the key's file; empty for the folder
-    char* Text;                // the file as last read or written (malloc)
+    char* Text;                // the file as read, with the changes made since (malloc)
     size_t Size;
 };
 
@@ -179,12 +187,64 @@ int MakeFolders(const char* path) {
     return MakeFolder(partial);
 }
 
+// Follows the symbolic links from path to the file that they lead to, which need not exist
+// yet (a dotfile manager's link before its first save).
+int FollowLinks(const char* path, char* target) {
+    char current[PathCapacity];
+    if (std::snprintf(current, sizeof current, "%s", path) >= PathCapacity) {
+        return 0;
+    }
+    for (int hop = 0; hop <= LongestLinkChain; ++hop) {
+        struct stat info;
+        const int found = lstat(current, &info) == 0;
+        if (!found && errno != ENOENT) {
+            return 0;
+        }
+        if (!found || !S_ISLNK(info.st_mode)) {
+            std::memcpy(target, current, sizeof current);
+            return 1;
+        }
+        char link[PathCapacity];
+        const ssize_t length = readlink(current, link, sizeof link);
+        if (length <= 0 || length >= static_cast<ssize_t>(sizeof link)) {
+            return 0;
+        }
+        link[length] = '\0';
+        // A relative link is relative to the folder that holds it; current is absolute.
+        const int folderLength =
+            link[0] == '/' ? 0 : static_cast<int>(std::strrchr(current, '/') - current + 1);
+        char next[PathCapacity];
+        if (std::snprintf(next, sizeof next, "%.*s%s", folderLength, current, link) >=
+            PathCapacity) {
+            return 0;
+        }
+        std::memcpy(current, next, sizeof next);
+    }
+    return 0;
+}
+
+// The folder part of an absolute path of a file, and the file's name in it.
+void SplitPath(const char* path, char* folder, const char** name) {
+    const char* slash = std::strrchr(path, '/');
+    const size_t length = slash != path ? static_cast<size_t>(slash - path) : 1;
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+    *name = slash + 1;
+}
+
 void SyncFolder(const char* path) {
     const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
         close(fd);
     }
+}
+
+void SyncFolderOf(const char* file) {
+    char folder[PathCapacity];
+    const char* name = nullptr;
+    SplitPath(file, folder, &name);
+    SyncFolder(folder);
 }
 
 // ---- reading and writing the file ----
@@ -247,35 +307,30 @@ int WriteAll(int fd, const char* data, size_t size) {
     return 1;
 }
 
-void TemporaryPath(const OpenKey& key, char* out, size_t capacity) {
-    std::snprintf(out, capacity, "%s%s%ld", key.File, TemporaryInfix, static_cast<long>(getpid()));
-}
-
-// Replaces the key's file by text: the old file stays whole until the rename.
-int ReplaceFile(const OpenKey& key, const char* text, size_t size) {
-    char temporary[PathCapacity + 32];
-    TemporaryPath(key, temporary, sizeof temporary);
-    unlink(temporary); // left behind by a crashed process of the same id, or absent
-    const int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+// The process id at the end of a temporary file's name, or 0 when it is not one.
+pid_t ProcessOfTemporary(const char* entry, const char* prefix, size_t prefixLength) {
+    if (std::strncmp(entry, prefix, prefixLength) != 0 || entry[prefixLength] == '\0') {
         return 0;
     }
-    int written = fchmod(fd, 0600) == 0 && WriteAll(fd, text, size) && fsync(fd) == 0;
-    written = close(fd) == 0 && written;
-    if (!written || rename(temporary, key.File) != 0) {
-        unlink(temporary);
-        return 0;
+    long process = 0;
+    for (const char* at = entry + prefixLength; *at != '\0'; ++at) {
+        if (*at < '0' || *at > '9' || process > 99999999) {
+            return 0;
+        }
+        process = process * 10 + (*at - '0');
     }
-    SyncFolder(key.Folder);
-    return 1;
+    return static_cast<pid_t>(process);
 }
 
-// Removes the temporary files of the key name that crashed saves left behind. A save still
-// in progress in another program then fails its rename and reports it: nothing is mixed.
-void RemoveTemporaryFiles(const char* folder, const char* name) {
-    char prefix[256];
-    if (std::snprintf(prefix, sizeof prefix, "%s%s%s", name, FileSuffix, TemporaryInfix) >=
-        static_cast<int>(sizeof prefix)) {
+// Removes the temporary files beside file that saves of processes now gone left behind. A
+// save in progress keeps its own, as its process still runs; a process that has gone and
+// whose id was taken again keeps its file until that process ends too.
+void RemoveStaleTemporaryFiles(const char* file) {
+    char folder[PathCapacity];
+    const char* name = nullptr;
+    SplitPath(file, folder, &name);
+    char prefix[PathCapacity];
+    if (std::snprintf(prefix, sizeof prefix, "%s%s", name, TemporaryInfix) >= PathCapacity) {
         return;
     }
     DIR* entries = opendir(folder);
@@ -284,11 +339,41 @@ void RemoveTemporaryFiles(const char* folder, const char* name) {
     }
     const size_t prefixLength = std::strlen(prefix);
     while (const dirent* entry = readdir(entries)) {
-        if (std::strncmp(entry->d_name, prefix, prefixLength) == 0) {
+        const pid_t process = ProcessOfTemporary(entry->d_name, prefix, prefixLength);
+        if (process > 0 && process != getpid() && kill(process, 0) != 0 && errno == ESRCH) {
             unlinkat(dirfd(entries), entry->d_name, 0);
         }
     }
     closedir(entries);
+}
+
+// Replaces the key's file by text: the old file stays whole until the rename. Where the
+// file is a link, the file that it leads to is replaced and the link stays.
+int ReplaceFile(const char* file, const char* text, size_t size) {
+    char target[PathCapacity];
+    if (!FollowLinks(file, target)) {
+        return 0;
+    }
+    RemoveStaleTemporaryFiles(target);
+    if (std::strcmp(target, file) != 0) {
+        RemoveStaleTemporaryFiles(file); // left there before the file became a link
+    }
+    char temporary[PathCapacity + 32];
+    std::snprintf(temporary, sizeof temporary, "%s%s%ld", target, TemporaryInfix,
+                  static_cast<long>(getpid()));
+    unlink(temporary); // left behind by a crashed process of the same id, or absent
+    const int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return 0;
+    }
+    int written = fchmod(fd, 0600) == 0 && WriteAll(fd, text, size) && fsync(fd) == 0;
+    written = close(fd) == 0 && written;
+    if (!written || rename(temporary, target) != 0) {
+        unlink(temporary);
+        return 0;
+    }
+    SyncFolderOf(target);
+    return 1;
 }
 
 // ---- lines ----
@@ -541,6 +626,98 @@ void AppendQuoted(Bytes& bytes, const char* text, int escapeNonAscii) {
     Append(bytes, "\"", 1);
 }
 
+// The length of the well-formed UTF-8 character that starts at at, or 0 when there is none.
+size_t Utf8CharacterLength(const char* at, const char* end) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(at);
+    const unsigned char lead = bytes[0];
+    if (lead < 0x80) {
+        return 1;
+    }
+    size_t length = 0;
+    unsigned char low = 0x80;  // the bounds of the second byte: no overlong form, no surrogate,
+    unsigned char high = 0xBF; // nothing past U+10FFFF
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : low;
+        high = lead == 0xED ? 0x9F : high;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : low;
+        high = lead == 0xF4 ? 0x8F : high;
+    } else {
+        return 0;
+    }
+    if (static_cast<size_t>(end - at) < length || bytes[1] < low || bytes[1] > high) {
+        return 0;
+    }
+    for (size_t i = 2; i < length; ++i) {
+        if (bytes[i] < 0x80 || bytes[i] > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// Quotes a path: its UTF-8 characters as they are, every other byte escaped.
+void AppendQuotedPath(Bytes& bytes, const char* path) {
+    Append(bytes, "\"", 1);
+    const char* end = path + std::strlen(path);
+    for (const char* at = path; at < end;) {
+        const unsigned char c = static_cast<unsigned char>(*at);
+        const size_t length = IsControl(c) ? 0 : Utf8CharacterLength(at, end);
+        if (c == '\\' || c == '"') {
+            const char escape[2] = {'\\', static_cast<char>(c)};
+            Append(bytes, escape, 2);
+            ++at;
+        } else if (length == 0) {
+            AppendHexByte(bytes, c);
+            ++at;
+        } else {
+            Append(bytes, at, length);
+            at += length;
+        }
+    }
+    Append(bytes, "\"", 1);
+}
+
+// Decodes a checked quoted path into its terminated bytes: UTF-8 as it stands, \xHH as that
+// byte. Literal bytes that are not UTF-8 are not the file's text: the read fails.
+int DecodePath(const Line& line, char* out, uint32_t capacity, uint32_t* size) {
+    if (capacity == 0) {
+        return 0;
+    }
+    uint32_t used = 0; // always leaves room for the terminator
+    const char* at = line.Quoted;
+    const char* end = line.Quoted + line.QuotedLength;
+    while (at < end) {
+        char decoded = 0;
+        const char* bytes = &decoded;
+        size_t length = 1;
+        if (at[0] == '\\') {
+            decoded =
+                at[1] == 'x' ? static_cast<char>(HexValue(at[2]) * 16 + HexValue(at[3])) : at[1];
+            at += at[1] == 'x' ? 4 : 2;
+        } else {
+            length = Utf8CharacterLength(at, end);
+            if (length == 0) {
+                return 0;
+            }
+            bytes = at;
+            at += length;
+        }
+        if (length >= capacity - used) {
+            return 0; // no room for these bytes and the terminator
+        }
+        std::memcpy(out + used, bytes, length);
+        used += static_cast<uint32_t>(length);
+    }
+    out[used] = '\0';
+    *size = used + 1;
+    return 1;
+}
+
 // The code page 932 string in UTF-8 when it comes back as the same bytes.
 char* FaithfulUtf8(const char* ansi) {
     const size_t length = std::strlen(ansi);
@@ -621,60 +798,59 @@ OpenKey* ValueKey(StoreKey key) {
     return open != nullptr && !open->IsFolder ? open : nullptr;
 }
 
-int TakeSlot(const OpenKey& prepared, StoreKey* key) {
-    const size_t count = sizeof OpenKeys / sizeof OpenKeys[0];
-    for (size_t i = 0; i < count; ++i) {
-        if (!OpenKeys[i].InUse) {
-            OpenKeys[i] = prepared;
-            OpenKeys[i].InUse = 1;
-            *key = static_cast<StoreKey>(i + 1);
-            return 1;
-        }
-    }
-    return 0;
-}
-
-int OpenResolved(OpenKey& prepared, int create, StoreKey* key) {
+// Reads the key's file, or for a key being created that is not there yet, starts its text.
+int OpenResolved(OpenKey& prepared, int create) {
     if (prepared.IsFolder) {
-        if (create ? !MakeFolders(prepared.Folder) : !IsFolder(prepared.Folder)) {
-            return 0;
-        }
-        return TakeSlot(prepared, key);
+        return create ? MakeFolders(prepared.Folder) : IsFolder(prepared.Folder);
     }
     if (create && !MakeFolders(prepared.Folder)) {
         return 0;
     }
     int missing = 0;
-    if (!ReadWholeFile(prepared.File, &prepared.Text, &prepared.Size, &missing)) {
-        // A file that exists but cannot be read is never replaced: it would be lost.
-        if (!create || !missing || !ReplaceFile(prepared, FileHeader, sizeof FileHeader - 1)) {
-            return 0;
-        }
-        prepared.Size = sizeof FileHeader - 1;
-        prepared.Text = static_cast<char*>(std::malloc(prepared.Size));
-        if (prepared.Text == nullptr) {
-            return 0;
-        }
-        std::memcpy(prepared.Text, FileHeader, prepared.Size);
+    if (ReadWholeFile(prepared.File, &prepared.Text, &prepared.Size, &missing)) {
+        return 1;
     }
-    if (!TakeSlot(prepared, key)) {
-        std::free(prepared.Text);
+    // A file that exists but cannot be read is never replaced: it would be lost.
+    if (!create || !missing) {
         return 0;
     }
+    // A new key: its file is written when it is closed.
+    prepared.Size = sizeof FileHeader - 1;
+    prepared.Text = static_cast<char*>(std::malloc(prepared.Size));
+    if (prepared.Text == nullptr) {
+        return 0;
+    }
+    std::memcpy(prepared.Text, FileHeader, prepared.Size);
+    prepared.Changed = 1;
     return 1;
 }
 
+// Opens the key in a free slot, filled in place (a slot is large).
 int OpenPath(const char* path, int create, StoreKey* key) {
-    static OpenKey prepared; // large: kept off the stack
-    prepared = OpenKey{};
-    if (key == nullptr || !ResolvePath(path, prepared)) {
+    const size_t count = sizeof OpenKeys / sizeof OpenKeys[0];
+    size_t slot = 0;
+    while (slot < count && OpenKeys[slot].InUse) {
+        ++slot;
+    }
+    if (key == nullptr || slot == count) {
         return 0;
     }
-    return OpenResolved(prepared, create, key);
+    OpenKey& prepared = OpenKeys[slot];
+    prepared.Changed = 0;
+    prepared.Text = nullptr;
+    prepared.Size = 0;
+    if (!ResolvePath(path, prepared) || !OpenResolved(prepared, create)) {
+        std::free(prepared.Text);
+        prepared.Text = nullptr;
+        return 0;
+    }
+    prepared.InUse = 1;
+    *key = static_cast<StoreKey>(slot + 1);
+    return 1;
 }
 
-// Rewrites the key's file with the value name replaced by valueLine, or removed when
-// valueLine is null. Unreadable lines are kept as comments.
+// Changes the key's text: the value name replaced by valueLine, or removed when valueLine is
+// null. Unreadable lines are kept as comments. The file is written at the close.
 int ChangeValue(OpenKey& key, const char* name, const char* valueLine, size_t valueLength) {
     Bytes text{};
     LineWalk walk{key.Text, key.Text + key.Size};
@@ -712,13 +888,14 @@ int ChangeValue(OpenKey& key, const char* name, const char* valueLine, size_t va
     if (valueLine != nullptr && !matched) {
         Append(text, valueLine, valueLength);
     }
-    if (text.Failed || !ReplaceFile(key, text.Data, text.Size)) {
+    if (text.Failed || text.Size > LargestFile) { // a file that no load would read
         std::free(text.Data);
         return 0;
     }
     std::free(key.Text);
     key.Text = text.Data;
     key.Size = text.Size;
+    key.Changed = 1;
     return 1;
 }
 
@@ -773,6 +950,16 @@ int ReadStoreString(StoreKey key, const char* name, char* buffer, uint32_t capac
     return DecodeQuoted(line, buffer, capacity, size);
 }
 
+int ReadStorePath(StoreKey key, const char* name, char* buffer, uint32_t capacity, uint32_t* size) {
+    const OpenKey* open = ValueKey(key);
+    Line line{};
+    if (open == nullptr || name == nullptr || buffer == nullptr || !FindValue(*open, name, &line) ||
+        line.Type != StringValue) {
+        return 0;
+    }
+    return DecodePath(line, buffer, capacity, size);
+}
+
 int WriteStoreNumber(StoreKey key, const char* name, uint32_t value) {
     Bytes line{};
     if (!StartLine(line, name, "number")) {
@@ -799,6 +986,16 @@ int WriteStoreString(StoreKey key, const char* name, const char* value) {
     return WriteLine(key, name, line);
 }
 
+int WriteStorePath(StoreKey key, const char* name, const char* value) {
+    Bytes line{};
+    if (value == nullptr || !StartLine(line, name, "string")) {
+        return 0;
+    }
+    AppendQuotedPath(line, value);
+    Append(line, "\n", 1);
+    return WriteLine(key, name, line);
+}
+
 int DeleteStoreValue(StoreKey key, const char* name) {
     OpenKey* open = ValueKey(key);
     return open != nullptr && name != nullptr && ChangeValue(*open, name, nullptr, 0);
@@ -810,20 +1007,33 @@ int DeleteStoreSubkey(StoreKey key, const char* name) {
         !IsValidKeyName(name, std::strlen(name))) {
         return 0;
     }
+    // Where the key's file is a link, the file that it leads to goes and the link stays, as
+    // it stays through a save: the next save writes there again. Only a regular file goes.
     char file[PathCapacity];
+    char target[PathCapacity];
+    struct stat info;
     if (std::snprintf(file, sizeof file, "%s/%s%s", open->Folder, name, FileSuffix) >=
             static_cast<int>(sizeof file) ||
-        unlink(file) != 0) {
+        !FollowLinks(file, target) || lstat(target, &info) != 0 || !S_ISREG(info.st_mode) ||
+        unlink(target) != 0) {
         return 0;
     }
-    RemoveTemporaryFiles(open->Folder, name);
-    SyncFolder(open->Folder);
+    RemoveStaleTemporaryFiles(target);
+    if (std::strcmp(target, file) != 0) {
+        RemoveStaleTemporaryFiles(file);
+    }
+    SyncFolderOf(target);
     return 1;
 }
 
-void CloseStoreKey(StoreKey key) {
-    if (OpenKey* open = FindKey(key)) {
-        std::free(open->Text);
-        *open = OpenKey{};
+int CloseStoreKey(StoreKey key) {
+    OpenKey* open = FindKey(key);
+    if (open == nullptr) {
+        return 0;
     }
+    const int stored = !open->Changed || ReplaceFile(open->File, open->Text, open->Size);
+    std::free(open->Text);
+    open->Text = nullptr;
+    open->InUse = 0;
+    return stored;
 }

@@ -143,12 +143,20 @@ int ReadStoreString(StoreKey key, const char* name, char* buffer, uint32_t capac
     return 1;
 }
 
+int ReadStorePath(StoreKey key, const char* name, char* buffer, uint32_t capacity, uint32_t* size) {
+    return ReadStoreString(key, name, buffer, capacity, size);
+}
+
 int WriteStoreNumber(StoreKey key, const char* name, uint32_t value) {
     return Write(key, name, &value, sizeof value);
 }
 
 int WriteStoreString(StoreKey key, const char* name, const char* value) {
     return Write(key, name, value, std::strlen(value) + 1);
+}
+
+int WriteStorePath(StoreKey key, const char* name, const char* value) {
+    return WriteStoreString(key, name, value);
 }
 
 int DeleteStoreValue(StoreKey key, const char* name) {
@@ -180,7 +188,9 @@ int DeleteStoreSubkey(StoreKey key, const char* name) {
     return 1;
 }
 
-void CloseStoreKey(StoreKey key) {
+int CloseStoreKey(StoreKey key) {
+    // Like the registry's, every change is stored at once: closing has nothing left to fail.
     Log += Log.empty() ? "close" : "|close";
     Handles.erase(key);
+    return 1;
 }

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-// The registry below HKEY_CURRENT_USER; a StoreKey is the HKEY itself.
+// The registry below HKEY_CURRENT_USER; a StoreKey is the HKEY itself. Each change is stored
+// at once, and a path is a string in the ANSI code page like any other.
 
 namespace {
 
@@ -56,6 +57,10 @@ int ReadStoreString(StoreKey key, const char* name, char* buffer, uint32_t capac
     return 1;
 }
 
+int ReadStorePath(StoreKey key, const char* name, char* buffer, uint32_t capacity, uint32_t* size) {
+    return ReadStoreString(key, name, buffer, capacity, size);
+}
+
 int WriteStoreNumber(StoreKey key, const char* name, uint32_t value) {
     const DWORD number = value;
     return RegSetValueExA(AsHandle(key), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
@@ -68,6 +73,10 @@ int WriteStoreString(StoreKey key, const char* name, const char* value) {
                           size) == ERROR_SUCCESS;
 }
 
+int WriteStorePath(StoreKey key, const char* name, const char* value) {
+    return WriteStoreString(key, name, value);
+}
+
 int DeleteStoreValue(StoreKey key, const char* name) {
     return RegDeleteValueA(AsHandle(key), name) == ERROR_SUCCESS;
 }
@@ -76,6 +85,6 @@ int DeleteStoreSubkey(StoreKey key, const char* name) {
     return RegDeleteKeyA(AsHandle(key), name) == ERROR_SUCCESS;
 }
 
-void CloseStoreKey(StoreKey key) {
-    RegCloseKey(AsHandle(key));
+int CloseStoreKey(StoreKey key) {
+    return RegCloseKey(AsHandle(key)) == ERROR_SUCCESS;
 }

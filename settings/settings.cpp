@@ -14,9 +14,15 @@ const char OptionsSubkeyName[] = "Tavik";
 // buffer as it was; the program's buffers are 260 and 64 bytes.
 const uint32_t LongestStringRead = 1024;
 
+// "SaveFile" is a path (the file system's bytes, where they differ from text) and
+// "AdditionalSample" text in the program's code page: each goes through its own store calls.
+using StringReader = int (*)(StoreKey key, const char* name, char* buffer, uint32_t capacity,
+                             uint32_t* size);
+using StringWriter = int (*)(StoreKey key, const char* name, const char* value);
+
 // The stored bytes need not end with a terminator (the registry does not promise one): they
 // count up to the first terminator, and they must leave room for one inside the buffer.
-int ReadString(StoreKey key, const char* name, char* buffer, int32_t capacity) {
+int ReadString(StoreKey key, const char* name, char* buffer, int32_t capacity, StringReader read) {
     if (buffer == nullptr || capacity <= 0) {
         return 0;
     }
@@ -24,7 +30,7 @@ int ReadString(StoreKey key, const char* name, char* buffer, int32_t capacity) {
     const uint32_t room = wanted < LongestStringRead ? wanted : LongestStringRead;
     char scratch[LongestStringRead];
     uint32_t size = 0;
-    if (!ReadStoreString(key, name, scratch, room, &size) || size > room) {
+    if (!read(key, name, scratch, room, &size) || size > room) {
         return 0;
     }
     const void* terminator = std::memchr(scratch, '\0', size);
@@ -41,13 +47,14 @@ int ReadString(StoreKey key, const char* name, char* buffer, int32_t capacity) {
     return 1;
 }
 
-int WriteString(StoreKey key, const char* name, const char* text, int32_t capacity) {
+int WriteString(StoreKey key, const char* name, const char* text, int32_t capacity,
+                StringWriter write) {
     // Never read past the caller's buffer: an unterminated string is not stored.
     if (text == nullptr || capacity <= 0 ||
         std::memchr(text, '\0', static_cast<size_t>(capacity)) == nullptr) {
         return 0;
     }
-    return WriteStoreString(key, name, text);
+    return write(key, name, text);
 }
 
 int ReadValues(StoreKey key, FontJob& job) {
@@ -60,7 +67,7 @@ int ReadValues(StoreKey key, FontJob& job) {
         return 0;
     }
     job.SampleFontSize = number;
-    if (!ReadString(key, "SaveFile", job.SaveFile, job.SaveFileCapacity)) {
+    if (!ReadString(key, "SaveFile", job.SaveFile, job.SaveFileCapacity, ReadStorePath)) {
         return 0;
     }
     if (!ReadStoreNumber(key, "Dbcs", &number)) {
@@ -71,16 +78,18 @@ int ReadValues(StoreKey key, FontJob& job) {
         return 0;
     }
     job.Vertical = number == 1 ? 1 : 0;
-    return ReadString(key, "AdditionalSample", job.AdditionalSample, job.AdditionalSampleCapacity);
+    return ReadString(key, "AdditionalSample", job.AdditionalSample, job.AdditionalSampleCapacity,
+                      ReadStoreString);
 }
 
 int WriteValues(StoreKey key, const FontJob& job) {
     return WriteStoreNumber(key, "NameFontSize", job.NameFontSize) &&
            WriteStoreNumber(key, "SampleFontSize", job.SampleFontSize) &&
-           WriteString(key, "SaveFile", job.SaveFile, job.SaveFileCapacity) &&
+           WriteString(key, "SaveFile", job.SaveFile, job.SaveFileCapacity, WriteStorePath) &&
            WriteStoreNumber(key, "Dbcs", job.Dbcs == 1 ? 1u : 0u) &&
            WriteStoreNumber(key, "Vertical", job.Vertical == 1 ? 1u : 0u) &&
-           WriteString(key, "AdditionalSample", job.AdditionalSample, job.AdditionalSampleCapacity);
+           WriteString(key, "AdditionalSample", job.AdditionalSample, job.AdditionalSampleCapacity,
+                       WriteStoreString);
 }
 
 } // namespace
@@ -101,9 +110,11 @@ int SaveSettings(const FontJob& job) {
     if (!CreateStoreKey(OptionsKeyPath, &key)) {
         return 0;
     }
+    // The values written before a failed one are stored all the same: the store may hold
+    // them until the close, which then stores them.
     const int allWritten = WriteValues(key, job);
-    CloseStoreKey(key);
-    return allWritten;
+    const int stored = CloseStoreKey(key);
+    return allWritten && stored;
 }
 
 int ClearSettings() {
@@ -115,8 +126,8 @@ int ClearSettings() {
     const int valuesDeleted = DeleteStoreValue(key, "NameFontSize") &&
                               DeleteStoreValue(key, "SampleFontSize") &&
                               DeleteStoreValue(key, "SaveFile");
-    CloseStoreKey(key);
-    if (!valuesDeleted) {
+    const int stored = CloseStoreKey(key);
+    if (!valuesDeleted || !stored) {
         return 0;
     }
     StoreKey maker = 0;

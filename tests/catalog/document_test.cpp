@@ -269,15 +269,48 @@ TEST(CatalogDocument, OneEntryGivesOneTableLineAndTwoGroups) {
                           "{\\fs36\\f0" + EscapedAscii + "\\par\\par}", "", "", "}"}));
 }
 
-bool FailingSink(void*, const char*, size_t) {
-    return false;
+// A sink that fails on the calls named in its script and takes every other block.
+struct ScriptedSink {
+    std::vector<bool> Fails; // by call, from the first; later calls succeed
+    size_t Calls = 0;
+    size_t Taken = 0;
+};
+
+bool TakeOrFail(void* context, const char*, size_t count) {
+    ScriptedSink& sink = *static_cast<ScriptedSink*>(context);
+    const bool fails = sink.Calls < sink.Fails.size() && sink.Fails[sink.Calls];
+    ++sink.Calls;
+    if (!fails) {
+        sink.Taken += count;
+    }
+    return !fails;
 }
 
-TEST(CatalogStream, AFailedWriteIsReported) {
-    auto stream = std::make_unique<CatalogStream>();
-    OpenStream(*stream, FailingSink, nullptr);
-    WriteText(*stream, "x");
-    EXPECT_FALSE(CloseStream(*stream));
+TEST(CatalogStream, AFailedBlockIsReportedEvenWhenLaterOnesSucceed) {
+    const struct {
+        const char* What;
+        std::vector<bool> Fails;
+        bool Written;
+    } cases[] = {
+        {"every block taken", {}, true},
+        {"the only failure is the first block", {true}, false},
+        {"the only failure is a middle block", {false, true}, false},
+        {"the only failure is the last, partial block", {false, false, false, true}, false},
+    };
+    // Three full buffers and a partial one: four sink calls.
+    const std::string text(3 * sizeof CatalogStream::Buffer + 10, 'x');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ScriptedSink sink;
+        sink.Fails = c.Fails;
+        auto stream = std::make_unique<CatalogStream>();
+        OpenStream(*stream, TakeOrFail, &sink);
+        PutBytes(*stream, text.data(), text.size());
+        EXPECT_EQ(CloseStream(*stream), c.Written);
+        if (c.Written) {
+            EXPECT_EQ(sink.Taken, text.size());
+        }
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// One whole run over scripted fonts: the file, the results and their messages.
+// One whole run over scripted fonts: the file, the results and their messages, and that a
+// failed run leaves the previous catalogue as it was.
 
 #include "catalog/font_enum_scripted.h"
 #include "catalog/font_list.h"
@@ -6,12 +7,23 @@
 #include "catalog/run_catalog.h"
 #include "support/file_bytes.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <vector>
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -20,18 +32,28 @@ namespace {
 class RunCatalogTest : public testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::path("run_catalog_test") /
-                 testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = fs::absolute(fs::path("run_catalog_test") /
+                              testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         ScriptFonts({{"Century", 0x12, 0, 4}, {"Arial", 0x22, 0, 4}});
     }
 
-    RunResult Run(const std::string& path, int dbcs = 0, int* faces = nullptr) {
+    RunResult Run(const std::string& path, int dbcs = 0, RunReport* report = nullptr) {
         path.copy(saveFile, sizeof saveFile - 1);
         saveFile[path.size()] = '\0';
         const FontJob job = {dbcs, 0, 11, 18, sample, sizeof sample, saveFile, sizeof saveFile};
-        return RunCatalog(job, faces);
+        return RunCatalog(job, report);
+    }
+
+    // The names in the test's folder: a temporary file left behind shows here.
+    std::vector<std::string> FolderNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     fs::path folder;
@@ -42,13 +64,15 @@ protected:
 TEST_F(RunCatalogTest, WritesTheCatalogueAndLeavesNoState) {
     const std::string path = (folder / "tk.rtf").string();
     WriteFile(path, std::string(100000, 'x')); // an existing file is overwritten, not asked
-    int faces = -1;
-    EXPECT_EQ(Run(path, 0, &faces), RunOk);
-    EXPECT_EQ(faces, 2);
+    RunReport report = {-1, -1, {-1, -1}};
+    EXPECT_EQ(Run(path, 0, &report), RunOk);
+    EXPECT_EQ(report.FaceCount, 2);
+    EXPECT_EQ(report.Output.Stage, OutputStageNone);
     const std::string first = ReadFile(path);
     EXPECT_EQ(first.rfind("{\\rtf1\\ansi\r\n{\\fonttbl\r\n{\\f0\\froman\\fcharset0 Century;}", 0),
               0u);
     EXPECT_EQ(first.substr(first.size() - 7), "\r\n\r\n}\r\n");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"tk.rtf"}) << "no temporary file left";
 
     EXPECT_EQ(ListedFonts.Entries, nullptr);
     EXPECT_EQ(ListedFonts.Count, 0);
@@ -66,7 +90,7 @@ TEST_F(RunCatalogTest, RelativePathIsTheCurrentFolder) {
     fs::current_path(folder);
     EXPECT_EQ(Run("tk.rtf"), RunOk);
     fs::current_path(previous);
-    EXPECT_TRUE(fs::exists(folder / "tk.rtf"));
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"tk.rtf"});
 }
 
 TEST_F(RunCatalogTest, NoFaceLeavesAnExistingFileUntouched) {
@@ -75,27 +99,44 @@ TEST_F(RunCatalogTest, NoFaceLeavesAnExistingFileUntouched) {
     for (const auto& script :
          {std::vector<ScriptedFace>{}, std::vector<ScriptedFace>{{"Courier", 0x31, 0, 1}}}) {
         ScriptFonts(script);
-        int faces = -1;
-        EXPECT_EQ(Run(path.string(), 1, &faces), RunNoMemory);
-        EXPECT_EQ(faces, 0);
+        RunReport report = {-1, -1, {-1, -1}};
+        EXPECT_EQ(Run(path.string(), 1, &report), RunNoMemory);
+        EXPECT_EQ(report.FaceCount, 0);
+        EXPECT_EQ(report.ListFull, 0) << "no face is not a full list";
         EXPECT_EQ(ReadFile(path), "old catalogue");
     }
     ScriptFonts({{"Century", 0x12, 0, 4}});
     FailListHeapAt(1);
-    EXPECT_EQ(Run(path.string()), RunNoMemory);
+    RunReport report = {};
+    EXPECT_EQ(Run(path.string(), 0, &report), RunNoMemory);
+    EXPECT_EQ(report.ListFull, 1);
     FailListHeapAt(0);
     EXPECT_EQ(ReadFile(path), "old catalogue");
-    EXPECT_FALSE(fs::exists(folder / "missing.rtf"));
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"kept.rtf"});
     EXPECT_EQ(Run((folder / "missing.rtf").string()), RunOk);
 }
 
 TEST_F(RunCatalogTest, FilesThatCannotBeCreated) {
-    const std::string cases[] = {
-        (folder / "no" / "such" / "folder.rtf").string(), "",
-        folder.string(), // a folder given as the path
+    const struct {
+        const char* What;
+        std::string Path;
+        int Error; // errno where the platform's codes are errno's
+    } cases[] = {
+        {"a missing folder", (folder / "no" / "such" / "folder.rtf").string(), ENOENT},
+        {"the empty path", "", ENOENT},
+        {"a folder given as the path", folder.string(), EISDIR},
     };
-    for (const std::string& path : cases) {
-        EXPECT_EQ(Run(path), RunCannotCreateFile) << "'" << path << "'";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        RunReport report = {};
+        EXPECT_EQ(Run(c.Path, 0, &report), RunCannotCreateFile);
+        EXPECT_EQ(report.Output.Stage, OutputStageCreate);
+#ifndef _WIN32
+        EXPECT_EQ(report.Output.SystemError, c.Error) << std::strerror(report.Output.SystemError);
+#else
+        EXPECT_NE(report.Output.SystemError, 0);
+#endif
+        EXPECT_TRUE(FolderNames().empty()) << "nothing is created";
         EXPECT_EQ(ListedFonts.Entries, nullptr);
         EXPECT_EQ(LiveListBlocks(), 0);
         EXPECT_EQ(ListHeapMisuses(), 0);
@@ -103,13 +144,119 @@ TEST_F(RunCatalogTest, FilesThatCannotBeCreated) {
 }
 
 #ifndef _WIN32
+// Enough faces for a catalogue of several of the stream's blocks.
+std::vector<ScriptedFace> ManyFaces() {
+    std::vector<ScriptedFace> faces;
+    for (int i = 0; i < 2000; ++i) {
+        faces.push_back({"Face " + std::to_string(i), 0x12, 0, 4});
+    }
+    return faces;
+}
+
 TEST_F(RunCatalogTest, FullDiskIsAFailureNotASuccess) {
     ASSERT_TRUE(fs::exists("/dev/full"));
-    int faces = -1;
-    EXPECT_EQ(Run("/dev/full", 0, &faces), RunCannotCreateFile);
-    EXPECT_EQ(faces, 0);
+    RunReport report = {};
+    EXPECT_EQ(Run("/dev/full", 0, &report), RunCannotCreateFile);
+    EXPECT_EQ(report.FaceCount, 0);
+    EXPECT_EQ(report.Output.Stage, OutputStageWrite);
+    EXPECT_EQ(report.Output.SystemError, ENOSPC);
     EXPECT_EQ(LiveListBlocks(), 0);
     EXPECT_EQ(ListHeapMisuses(), 0);
+}
+
+// A write that fails part way (the file size limit stands in for a full disk) leaves the old
+// catalogue byte for byte, and no temporary file.
+TEST_F(RunCatalogTest, AFailedWriteKeepsThePreviousCatalogue) {
+    const fs::path path = folder / "tk.rtf";
+    const std::string old = "{\\rtf1 the previous catalogue}" + std::string(5000, 'x');
+    WriteFile(path, old);
+    ScriptFonts(ManyFaces());
+
+    const struct {
+        const char* What;
+        rlim_t Limit;
+    } cases[] = {
+        {"the first block does not fit", 1000},
+        {"a later block does not fit", 2 * 65536 + 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous = {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+        rlimit limited = previous;
+        limited.rlim_cur = c.Limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        RunReport report = {};
+        const RunResult result = Run(path.string(), 0, &report);
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+
+        EXPECT_EQ(result, RunCannotCreateFile);
+        EXPECT_EQ(report.Output.Stage, OutputStageWrite);
+        EXPECT_EQ(report.Output.SystemError, EFBIG) << std::strerror(report.Output.SystemError);
+        EXPECT_TRUE(ReadFile(path) == old) << "the previous catalogue changed";
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{"tk.rtf"});
+    }
+    ASSERT_EQ(Run(path.string()), RunOk) << "without the limit the same run succeeds";
+    EXPECT_GT(ReadFile(path).size(), 4 * 65536u);
+}
+
+#if TAVIK_OUTPUT_FILE_POSIX
+// The new file takes the old one's permissions; a symbolic link stays a link and its target
+// gets the catalogue.
+TEST_F(RunCatalogTest, ReplacingKeepsPermissionsAndLinks) {
+    const fs::path path = folder / "tk.rtf";
+    WriteFile(path, "old");
+    fs::permissions(path, fs::perms(0640));
+    ASSERT_EQ(Run(path.string()), RunOk);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0640));
+    const std::string catalogue = ReadFile(path);
+    ASSERT_GT(catalogue.size(), 100u);
+
+    const fs::path real = folder / "real.rtf";
+    const fs::path link = folder / "link.rtf";
+    WriteFile(real, "old");
+    fs::create_symlink("real.rtf", link);
+    ASSERT_EQ(Run(link.string()), RunOk);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadFile(real), catalogue);
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"link.rtf", "real.rtf", "tk.rtf"}));
+}
+#endif
+
+// A read-only file is refused as before rather than replaced behind its back. Root may write
+// anything, so as root the run happens in a child that is nobody.
+TEST_F(RunCatalogTest, AReadOnlyFileIsRefusedAndKept) {
+    char work[] = "/tmp/tavik-read-only.XXXXXX";
+    ASSERT_NE(mkdtemp(work), nullptr);
+    const fs::path readOnlyFolder = work;
+    fs::permissions(readOnlyFolder, fs::perms::all);
+    const fs::path path = readOnlyFolder / "tk.rtf";
+    WriteFile(path, "old catalogue");
+    fs::permissions(path, fs::perms(0444));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(10);
+        }
+        RunReport report = {};
+        const RunResult result = Run(path.string(), 0, &report);
+        _exit(result != RunCannotCreateFile              ? 11
+              : report.Output.Stage != OutputStageCreate ? 12
+              : report.Output.SystemError != EACCES      ? 13
+                                                         : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "11: not refused, 12: not at the creation, 13: not EACCES";
+    EXPECT_EQ(ReadFile(path), "old catalogue");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0444));
+    EXPECT_EQ(std::distance(fs::directory_iterator(readOnlyFolder), fs::directory_iterator()), 1);
+    fs::remove_all(readOnlyFolder);
 }
 #endif
 

@@ -1,12 +1,14 @@
 // Whole catalogue runs through the real GDI enumeration, the real double-byte stepping and
-// the real C runtime file, under Wine with the Japanese code page and the installed fonts.
+// the system's file replacement, under Wine with the Japanese code page and the installed fonts.
 // The expected document is built here from GDI's own answers and the catalogue's format.
 
 #include "catalog/document.h"
+#include "catalog/font_enum.h"
 #include "catalog/font_job.h"
 #include "catalog/run_catalog.h"
 #include "support/file_bytes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -245,10 +247,10 @@ TEST_F(GdiRunTest, WritesEveryTrueTypeFaceOfTheRequestedSetsInGdiOrder) {
         const FontJob job = Job(c.Dbcs, c.Vertical, c.AdditionalSample, path.string());
         const std::vector<Face> faces = ExpectedFaces(job);
 
-        int written = -1;
-        ASSERT_EQ(RunCatalog(job, &written), RunOk);
+        RunReport report = {};
+        ASSERT_EQ(RunCatalog(job, &report), RunOk);
         const std::string doc = ReadFile(path);
-        EXPECT_EQ(written, static_cast<int>(faces.size()));
+        EXPECT_EQ(report.FaceCount, static_cast<int>(faces.size()));
         EXPECT_TRUE(LineEndsAreCrLf(doc));
         ExpectSameDocument(ExpectedDocument(job, faces), doc);
 
@@ -354,9 +356,10 @@ TEST_F(GdiRunTest, PathThatCannotBeCreatedFailsAndCreatesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        int written = -1;
-        EXPECT_EQ(RunCatalog(Job(1, 1, "", c.SaveFile), &written), RunCannotCreateFile);
-        EXPECT_EQ(written, 0);
+        RunReport report = {-1, -1, {}};
+        EXPECT_EQ(RunCatalog(Job(1, 1, "", c.SaveFile), &report), RunCannotCreateFile);
+        EXPECT_EQ(report.FaceCount, 0);
+        EXPECT_EQ(report.Output.Stage, OutputStageCreate);
         EXPECT_FALSE(fs::exists(missing));
         EXPECT_TRUE(fs::is_directory(folder));
         EXPECT_TRUE(fs::is_empty(folder));
@@ -364,3 +367,51 @@ TEST_F(GdiRunTest, PathThatCannotBeCreatedFailsAndCreatesNothing) {
 }
 
 } // namespace
+
+// The file's replacement: the new catalogue takes the old file's place and attributes; a
+// read-only file is refused and kept; no temporary file stays behind.
+TEST_F(GdiRunTest, ReplacesTheOldFileAndRefusesAReadOnlyOne) {
+    const fs::path path = folder / "tk.rtf";
+    WriteFile(path, "old");
+    ASSERT_TRUE(SetFileAttributesA(path.string().c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_EQ(RunCatalog(Job(1, 0, "", path.string())), RunOk);
+    EXPECT_GT(ReadFile(path).size(), 1000u);
+    // ReplaceFileA gives the new file the replaced one's attributes on Windows; Wine's (8.0)
+    // keeps the new file's own. A known difference: this fails once Wine copies them.
+    const bool underWine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version");
+    EXPECT_EQ((GetFileAttributesA(path.string().c_str()) & FILE_ATTRIBUTE_HIDDEN) != 0, !underWine)
+        << "attributes " << std::hex << GetFileAttributesA(path.string().c_str());
+    ASSERT_TRUE(SetFileAttributesA(path.string().c_str(), FILE_ATTRIBUTE_NORMAL));
+
+    const fs::path readOnly = folder / "read-only.rtf";
+    WriteFile(readOnly, "old catalogue");
+    ASSERT_TRUE(SetFileAttributesA(readOnly.string().c_str(), FILE_ATTRIBUTE_READONLY));
+    RunReport report = {};
+    EXPECT_EQ(RunCatalog(Job(1, 0, "", readOnly.string()), &report), RunCannotCreateFile);
+    EXPECT_EQ(report.Output.Stage, OutputStageCreate);
+    EXPECT_EQ(report.Output.SystemError, static_cast<int32_t>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(ReadFile(readOnly), "old catalogue");
+    EXPECT_TRUE(GetFileAttributesA(readOnly.string().c_str()) & FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesA(readOnly.string().c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"read-only.rtf", "tk.rtf"}));
+}
+
+// A sink that ends every request at its first answer.
+int EndAtFirstAnswer(const FontAnswer& font, void* answers) {
+    static_cast<std::vector<int>*>(answers)->push_back(font.CharSet);
+    return 0;
+}
+
+TEST(GdiEnumeration, ASinkReturningZeroEndsTheRequest) {
+    const uint8_t sets[] = {ANSI_CHARSET, SHIFTJIS_CHARSET};
+    std::vector<int> answers;
+    EnumerateFonts(sets, 2, EndAtFirstAnswer, &answers);
+    EXPECT_EQ(answers, (std::vector<int>{ANSI_CHARSET, SHIFTJIS_CHARSET}))
+        << "one answer per request, and the next request still asked";
+}

@@ -1,79 +1,215 @@
 #!/usr/bin/env bash
-# tavik-catalog from the outside: options, exit status, messages and the file it writes.
-# usage: cli_test.sh ENCODING COMMAND...   (ENCODING: the tool's console encoding)
+# tavik-catalog from the outside: arguments to exit status, message and the files left, every
+# case with the messages in English (LANG=C) and in Japanese; "-o -" against a file run; on
+# Windows, a message to a console.
+# usage: cli_test.sh native|wine COMMAND...
+#   TAVIK_VERSION: the version the tool must print.
+#   Natively: TAVIK_TEST_FONTCONFIG (the generated test fonts, for every run) and
+#   TAVIK_EMPTY_FONTCONFIG (no font at all).
+# The cases use variables through eval.
+# shellcheck disable=SC2034,SC2154
 set -uo pipefail
-encoding=$1
+platform=$1
 shift
 tool=("$@")
+if [ "$platform" = native ]; then
+  export FONTCONFIG_FILE=$TAVIK_TEST_FONTCONFIG
+fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+chmod 755 "$work" # a case may run the tool as nobody
 failures=0
 passed=0
 
-# run EXPECTED-STATUS ARGS...: runs the tool, keeps its output in $out and $err (UTF-8).
-run() {
-  local expected=$1
-  shift
-  "${tool[@]}" "$@" >"$work/out" 2>"$work/err" </dev/null
-  status=$?
-  out=$(iconv -f "$encoding" -t UTF-8 "$work/out" 2>/dev/null || cat "$work/out")
-  err=$(iconv -f "$encoding" -t UTF-8 "$work/err" 2>/dev/null || cat "$work/err")
-  if [ "$status" -ne "$expected" ]; then
-    echo "FAIL: $* exited $status, expected $expected; stderr: $err"
-    failures=$((failures + 1))
-    return 1
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# A message's bytes as UTF-8 lines: under Wine the ANSI code page of the locale, and CR LF.
+decode() { # decode LOCALE FILE
+  if [ "$platform" = native ]; then
+    cat "$2"
+  elif [ "$1" = C ]; then
+    tr -d '\r' <"$2"
+  else
+    iconv -f CP932 -t UTF-8 "$2" | tr -d '\r'
   fi
-  passed=$((passed + 1))
 }
 
-check() { # check DESCRIPTION CONDITION...
-  local what=$1
+# Runs the tool in the current folder with the messages of LOCALE. A case's setup may set
+# as_nobody (run as nobody where this is root, whom permissions do not stop) or size_limit
+# (the file size limit in blocks of 1024 bytes, with SIGXFSZ ignored).
+run_tool() { # run_tool LOCALE ARGS...
+  local locale=$1
   shift
-  if "$@"; then passed=$((passed + 1)); else echo "FAIL: $what"; failures=$((failures + 1)); fi
+  if [ "$platform" = wine ]; then
+    TAVIK_WINE_LOCALE=$locale "${tool[@]}" "$@"
+    return
+  fi
+  local prefix=()
+  if [ -n "${as_nobody:-}" ] && [ "$(id -u)" -eq 0 ]; then
+    prefix=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  fi
+  (
+    trap '' XFSZ
+    if [ -n "${size_limit:-}" ]; then ulimit -f "$size_limit"; fi
+    exec env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$locale" "${prefix[@]}" "${tool[@]}" "$@"
+  )
 }
 
-run 0 --help && check "help shows the usage" grep -q "usage: tavik-catalog" <<<"$out"
+# True when the folder holds exactly the files of SPEC: "name" (not empty) or "name=bytes".
+files_are() { # files_are SPEC...
+  local entry names=()
+  for entry in "$@"; do
+    names+=("${entry%%=*}")
+    if [[ $entry == *=* ]]; then
+      [ "$(cat -- "${entry%%=*}")" = "${entry#*=}" ] || return 1
+    else
+      [ -s "$entry" ] || [ -d "$entry" ] || return 1
+    fi
+  done
+  [ "$(ls -A | LC_ALL=C sort)" = "$( ((${#names[@]})) && printf '%s\n' "${names[@]}" | LC_ALL=C sort)" ]
+}
 
-# Usage errors name the bad option and write nothing.
-while IFS='|' read -r option args; do
-  # shellcheck disable=SC2086
-  run 64 $args && check "usage error names $option" grep -qF -- "$option" <<<"$err"
-done <<'CASES'
---frobnicate|--frobnicate
---name-size|--name-size 0
---name-size|--name-size 1000
---name-size|--name-size 1a
---name-size|--name-size
---sample-size|--sample-size=-3
---output|--output
---vertical|--vertical
---sample|--sample abc
-extra|extra
+# The face names of a catalogue's font table, one a line.
+table_names() { # table_names FILE
+  sed -n 's/^{\\f[0-9]*\\f[a-z]*\\fcharset[0-9]* \(.*\);}\r$/\1/p' "$1"
+}
+
+table_is() { # table_is FILE NAME...
+  [ "$(table_names "$1")" = "$(printf '%s\n' "${@:2}")" ]
+}
+
+# The cases below use these through eval.
+long_sample=$(printf 'あ%.0s' $(seq 32))              # 64 bytes in code page 932
+long_folder=$(printf 'd%.0s' $(seq 200))
+long259=$long_folder/$(printf 'n%.0s' $(seq 54)).rtf # the longest path that fits
+long260=$long_folder/$(printf 'n%.0s' $(seq 55)).rtf
+latin1_name=$(printf 'caf\xe9.rtf')                   # a name that is no UTF-8
+
+# what | where (both, native, wine) | status | arguments | setup | files afterwards |
+# message in English | message in Japanese (grep -E over stdout for status 0, else stderr;
+# the other stream stays empty) | a further check in the case's folder
+cases=$(
+  cat <<'CASES'
+help|both|0|--help|||^usage: tavik-catalog \[options\]$|^使い方: tavik-catalog \[オプション\]$|
+help, short|both|0|-h|||^usage: tavik-catalog|^使い方: tavik-catalog|
+version|both|0|--version|||^tavik-catalog \(Tavik\) @VERSION@$|^tavik-catalog \(Tavik\) @VERSION@$|
+the defaults|both|0|||tk.rtf|tk\.rtf: [0-9]+ faces$|tk\.rtf: [0-9]+ 書体$|! grep -aq fcharset128 tk.rtf && head -c 13 tk.rtf | od -c | grep -q '\\r  \\n'
+short options combined|both|0|-jvo j.rtf||j.rtf|j\.rtf: [0-9]+ faces$|j\.rtf: [0-9]+ 書体$|grep -aq 'fcharset128 @' j.rtf
+the value joined to -o|both|0|-ojoined.rtf||joined.rtf|joined\.rtf: [0-9]+ faces$|joined\.rtf: [0-9]+ 書体$|
+an old file is replaced|both|0|-o tk.rtf|printf old >tk.rtf|tk.rtf|tk\.rtf: [0-9]+ faces$|tk\.rtf: [0-9]+ 書体$|grep -aq fonttbl tk.rtf
+a sample and a size|both|0|-j --sample=あいう --name-size 9 --output s.rtf||s.rtf|s\.rtf: |s\.rtf: |grep -aqF "\\par \\'82\\'A0\\'82\\'A2\\'82\\'A4\\par\\par}" s.rtf && grep -aqF '{\fs18\f' s.rtf
+any characters in a path|native|0|-o Bücher.rtf||Bücher.rtf|/Bücher\.rtf: [0-9]+ faces$|/Bücher\.rtf: [0-9]+ 書体$|
+Hangul and an emoji|native|0|-o 한국어😀.rtf||한국어😀.rtf|/한국어😀\.rtf: [0-9]+ faces$|/한국어😀\.rtf: [0-9]+ 書体$|
+bytes that are no UTF-8|native|0|-o "$latin1_name"||"$latin1_name"|\.rtf: [0-9]+ faces$|\.rtf: [0-9]+ 書体$|
+the longest path|native|0|-o "$long259"|mkdir "$long_folder"|"$long_folder"|\.rtf: [0-9]+ faces$|\.rtf: [0-9]+ 書体$|test -s "$long259"
+a Japanese path|wine|0|-o ソ表.rtf||ソ表.rtf|ソ表\.rtf: [0-9]+ faces$|ソ表\.rtf: [0-9]+ 書体$|
+unknown option|both|64|--frobnicate|||^tavik-catalog: --frobnicate: unknown option$|^tavik-catalog: --frobnicate: 不明なオプションです$|
+unknown short option|both|64|-jx|||^tavik-catalog: -x: unknown option$|^tavik-catalog: -x: 不明なオプションです$|
+the way to the help|both|64|-x|||^Try 'tavik-catalog --help'\.$|^詳しくは 'tavik-catalog --help' を実行してください。$|
+size zero|both|64|--name-size 0|||^tavik-catalog: --name-size: needs a whole number from 1 to 999$|^tavik-catalog: --name-size: 1 から 999 までの整数が必要です$|
+size too large|both|64|--name-size 1000|||^tavik-catalog: --name-size: needs a whole number|^tavik-catalog: --name-size: 1 から 999|
+size not a number|both|64|--name-size 1a|||^tavik-catalog: --name-size: needs a whole number|^tavik-catalog: --name-size: 1 から 999|
+size missing|both|64|--name-size|||^tavik-catalog: --name-size: needs a whole number|^tavik-catalog: --name-size: 1 から 999|
+size negative|both|64|--sample-size=-3|||^tavik-catalog: --sample-size: needs a whole number|^tavik-catalog: --sample-size: 1 から 999|
+output missing|both|64|--output|||^tavik-catalog: --output: needs a file name$|^tavik-catalog: --output: ファイル名が必要です$|
+output empty|both|64|--output=|||^tavik-catalog: --output: the file name is empty$|^tavik-catalog: --output: ファイル名が空です$|
+a path too long|both|64|-o "$long260"|||^tavik-catalog: --output: the path is longer than 259 bytes$|^tavik-catalog: --output: パスが 259 バイトを超えています$|
+vertical alone|both|64|-v|||^tavik-catalog: --vertical: needs --japanese$|^tavik-catalog: --vertical: --japanese と共に指定してください$|
+a sample alone|both|64|--sample abc|||^tavik-catalog: --sample: needs --japanese$|^tavik-catalog: --sample: --japanese と共に指定してください$|
+a sample too long|both|64|-j --sample "$long_sample"|||^tavik-catalog: --sample: the text is longer than 63 bytes or not in code page 932$|^tavik-catalog: --sample: テキストが 63 バイトを超えているか、コードページ 932 にない文字を含んでいます$|
+a sample outside code page 932|native|64|-j --sample é|||^tavik-catalog: --sample: the text is longer than 63 bytes or not in code page 932$|^tavik-catalog: --sample: テキストが 63 バイト|
+a family missing|both|64|--family|||^tavik-catalog: --family: needs a pattern$|^tavik-catalog: --family: パターンが必要です$|
+a family outside code page 932|native|64|--family 'Bücher*'|||^tavik-catalog: --family: the pattern is longer than 255 bytes or not in code page 932$|^tavik-catalog: --family: パターンが 255 バイトを超えているか|
+an operand|both|64|extra|||^tavik-catalog: extra: unexpected argument$|^tavik-catalog: extra: 余分な引数です$|
+a missing folder|native|2|-o out/x.rtf|||^tavik-catalog: cannot create 'out/x\.rtf': No such file or directory$|^tavik-catalog: ファイルを作成できません。'out/x\.rtf': そのようなファイルやディレクトリはありません$|
+a missing folder|wine|2|-o out/x.rtf|||^tavik-catalog: cannot create 'out/x\.rtf': Path not found\.$|^tavik-catalog: ファイルを作成できません。'out/x\.rtf': パスが見つかりません。$|
+a folder as the path|native|2|-o sub|mkdir sub|sub|^tavik-catalog: cannot create 'sub': Is a directory$|^tavik-catalog: ファイルを作成できません。'sub': ディレクトリです$|
+a folder as the path|wine|2|-o sub|mkdir sub|sub|^tavik-catalog: cannot create 'sub': Access denied\.$|^tavik-catalog: ファイルを作成できません。'sub': アクセスが拒否されました。$|
+a read-only file|native|2|-o ro.rtf|printf old >ro.rtf; chmod 444 ro.rtf; as_nobody=1|ro.rtf=old|^tavik-catalog: cannot create 'ro\.rtf': Permission denied$|^tavik-catalog: ファイルを作成できません。'ro\.rtf': 許可がありません$|
+a read-only file|wine|2|-o ro.rtf|printf old >ro.rtf; chmod 444 ro.rtf|ro.rtf=old|^tavik-catalog: cannot create 'ro\.rtf': Access denied\.$|^tavik-catalog: ファイルを作成できません。'ro\.rtf': アクセスが拒否されました。$|
+a full disk|native|2|-o /dev/full|||^tavik-catalog: cannot write '/dev/full': No space left on device$|^tavik-catalog: ファイルを作成できません。'/dev/full': デバイスに空き領域がありません$|
+a write fails over an old file|native|2|-o tk.rtf|printf old >tk.rtf; size_limit=1|tk.rtf=old|^tavik-catalog: cannot write 'tk\.rtf': File too large$|^tavik-catalog: ファイルを作成できません。'tk\.rtf': ファイルが大きすぎます$|
+no face at all|native|1|-o kept.rtf|printf old >kept.rtf; export FONTCONFIG_FILE=$TAVIK_EMPTY_FONTCONFIG|kept.rtf=old|^tavik-catalog: no TrueType face found$|^tavik-catalog: TrueType フォントが見つかりません。$|
+a family's faces, the Latin default among them|native|0|--family 'tavik s*' -o f.rtf||f.rtf|f\.rtf: 4 faces$|f\.rtf: 4 書体$|table_is f.rtf 'Tavik Script' 'Tavik Slanted' 'Tavik Swiss' 'Tavik Symbol' && grep -aqF '{\fs22\f1Tavik Swiss\par}' f.rtf
+the Latin default left out|native|0|--family 'Tavik Swiss' -o f.rtf||f.rtf|f\.rtf: 1 face$|f\.rtf: 1 書体$|table_is f.rtf 'Tavik Swiss' && grep -aqF '{\fs22\f0Tavik Swiss\par}' f.rtf
+several patterns|native|0|--family 'Tavik Roman' --family 'TAVIK MONO' -o f.rtf||f.rtf|f\.rtf: 3 faces$|f\.rtf: 3 書体$|table_is f.rtf 'Tavik Mono' 'Tavik Roman' 'Tavik Roman'
+a Japanese pattern|native|0|-j --family 'テスト*' -o f.rtf||f.rtf|f\.rtf: 2 faces$|f\.rtf: 2 書体$|[ "$(grep -ac fcharset f.rtf)" -eq 2 ] && grep -aq 'fcharset0 ' f.rtf && grep -aq 'fcharset128 ' f.rtf
+the IPA faces|wine|0|-j --family 'IPA*' -o f.rtf||f.rtf|f\.rtf: [0-9]+ faces$|f\.rtf: [0-9]+ 書体$|[ "$(grep -ac 'fcharset128 IPA' f.rtf)" -ge 4 ] && ! grep -a 'fcharset' f.rtf | grep -av 'fcharset[0-9]*[^ ]* IPA'
+no face matches|both|1|--family nothing -o kept.rtf|printf old >kept.rtf|kept.rtf=old|^tavik-catalog: no TrueType face matches --family$|^tavik-catalog: --family に合う TrueType フォントがありません。$|
 CASES
-check "no file after usage errors" test ! -e tk.rtf
+)
 
-run 2 -o "$work/no/such/folder.rtf" &&
-  check "the failure's message" grep -q "ファイルを作成できません。" <<<"$err"
+n=0
+while IFS='|' read -r what where status arguments setup files english japanese check; do
+  [ "$where" = both ] || [ "$where" = "$platform" ] || continue
+  for locale in C ja_JP.UTF-8; do
+    # Under Wine the C locale's ANSI code page is 1252: a Japanese argument cannot reach the
+    # program (the C runtime maps it to look-alike characters).
+    if [ "$platform" = wine ] && [ "$locale" = C ] && LC_ALL=C grep -q '[^ -~]' <<<"$arguments"; then
+      continue
+    fi
+    n=$((n + 1))
+    folder=$work/case$n
+    mkdir "$folder"
+    chmod 777 "$folder"
+    pattern=$([ "$locale" = C ] && echo "$english" || echo "$japanese")
+    pattern=${pattern//@VERSION@/$TAVIK_VERSION}
+    (
+      cd "$folder" || exit 1
+      as_nobody='' size_limit=''
+      eval "$setup"
+      eval "args=($arguments)"
+      run_tool "$locale" "${args[@]}" >"$work/out" 2>"$work/err" </dev/null
+      code=$?
+      decode "$locale" "$work/out" >"$work/out.txt"
+      decode "$locale" "$work/err" >"$work/err.txt"
+      if [ "$status" -eq 0 ]; then message=$work/out.txt quiet=$work/err.txt; else message=$work/err.txt quiet=$work/out.txt; fi
+      problem=""
+      [ "$code" -eq "$status" ] || problem+=" exit status $code, not $status;"
+      grep -qE -- "$pattern" "$message" || problem+=" no line matches /$pattern/;"
+      [ ! -s "$quiet" ] || problem+=" unexpected output: $(head -c 200 "$quiet");"
+      eval "files_are $files" || problem+=" files: $(ls -A | tr '\n' ' ');"
+      if [ -n "$check" ] && ! eval "$check"; then problem+=" check failed: $check;"; fi
+      if [ -n "$problem" ]; then
+        echo "FAIL: $what [$locale] ($arguments):$problem"
+        echo "      message: $(head -c 300 "$message")"
+        exit 1
+      fi
+    ) && passed=$((passed + 1)) || failures=$((failures + 1))
+  done
+done <<<"$cases"
 
-run 0 && check "defaults write tk.rtf here" test -s tk.rtf &&
-  check "says where and how many" grep -qE "tk\.rtf: [0-9]+ faces" <<<"$out"
-check "no Japanese face without --japanese" bash -c '! grep -q "fcharset128" tk.rtf'
-check "CR LF line ends" bash -c 'head -c 13 tk.rtf | od -c | grep -q "\\\\r  \\\\n"'
+# "-o -" writes the very bytes of a file run, and nothing else to the standard output.
+for options in "" "-jv --sample=あ"; do
+  cd "$work" || exit 1
+  # shellcheck disable=SC2086
+  run_tool C $options -o - >stdout.rtf 2>stdout.err </dev/null
+  code=$?
+  # shellcheck disable=SC2086
+  run_tool C $options -o file.rtf >/dev/null 2>&1 </dev/null
+  if [ "$code" -eq 0 ] && [ ! -s stdout.err ] && [ -s file.rtf ] && cmp -s stdout.rtf file.rtf; then
+    passed=$((passed + 1))
+  else
+    fail "-o - $options: status $code, $(wc -c <stdout.rtf) bytes against $(wc -c <file.rtf) of a file run"
+  fi
+done
 
-run 0 -j --sample=あいう --name-size 9 --output japanese.rtf &&
-  check "the additional sample as escapes" grep -qF "\\par \\'82\\'A0\\'82\\'A2\\'82\\'A4\\par\\par}" japanese.rtf &&
-  check "the name size in half-points" grep -qF "{\\fs18\\f" japanese.rtf
-
-long=$(printf 'あ%.0s' $(seq 32)) # 64 bytes in code page 932
-run 64 -j --sample "$long" && check "a too long sample is refused" grep -q -- "--sample" <<<"$err"
-
-if [ -n "${TAVIK_EMPTY_FONTCONFIG:-}" ]; then
-  echo "old" >kept.rtf
-  FONTCONFIG_FILE=$TAVIK_EMPTY_FONTCONFIG run 1 -o kept.rtf &&
-    check "no faces: the message" grep -q "作業用のメモリを確保できません。" <<<"$err" &&
-    check "no faces: the file is untouched" grep -qx old kept.rtf
+# Windows: a message to a console is text whatever the console's code page (the wide output),
+# here with the console switched to code page 437, where code page 932 bytes would not read.
+if [ "$platform" = wine ]; then
+  cd "$work" || exit 1
+  exe=$(winepath -w "${tool[-1]}" 2>/dev/null)
+  printf 'chcp 437\r\n"%s" --name-size 0\r\n' "$exe" >console.bat
+  TAVIK_WINE_LOCALE=ja_JP.UTF-8 script -qec "${tool[*]:0:${#tool[@]}-1} cmd /c console.bat" /dev/null >console.out 2>&1 </dev/null
+  if grep -qF -- "--name-size: 1 から 999 までの整数が必要です" console.out; then
+    passed=$((passed + 1))
+  else
+    fail "a message to a console: $(head -c 400 console.out | od -c | head -5)"
+  fi
 fi
 
 echo "$passed passed, $failures failed"

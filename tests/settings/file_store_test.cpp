@@ -1,18 +1,25 @@
-// The per-user file store: its file, damaged files, crashes and full disks.
+// The per-user file store: its file, damaged files, crashes, kills, full disks and links.
+#include "settings/key_store.h"
 #include "support/file_bytes.h"
+#include "tests/settings/save_loop_jobs.h"
 #include "tests/settings/store_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <random>
+#include <set>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -41,15 +48,24 @@ fs::path LeftoverFile() {
     return ConfigFolder() / "Brelmwick" / "Tavik.conf.tmp-99999999";
 }
 
-// What the maker's folder holds besides the key's file.
-std::string OtherFiles() {
-    std::string names;
-    for (const auto& entry : fs::directory_iterator(KeyFile().parent_path())) {
+// Names in order, each followed by a space: "a b ".
+std::string Listed(const std::set<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) {
+        list += name + " ";
+    }
+    return list;
+}
+
+// What a folder holds besides the key's file.
+std::string OtherFiles(const fs::path& folder = KeyFile().parent_path()) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path() != KeyFile()) {
-            names += entry.path().filename().string() + " ";
+            names.insert(entry.path().filename().string());
         }
     }
-    return names;
+    return Listed(names);
 }
 
 struct RemoveTestFolder : ::testing::Environment {
@@ -90,14 +106,14 @@ protected:
 
 TEST_F(FileStore, SaveWritesReadableUtf8TextForTheUserAlone) {
     TestJob job;
-    // "C:\表示\list.rtf" and "表示テストｱ" in code page 932.
-    FillJob(job, {10, 36, "C:\\\x95\x5c\x8e\xa6\\list.rtf", 1, 0,
+    // The path as the file system's bytes (UTF-8), "表示テストｱ" in code page 932.
+    FillJob(job, {10, 36, "/home/ü/表示\\list.rtf", 1, 0,
                   "\x95\x5c\x8e\xa6\x83\x65\x83\x58\x83\x67\xb1"});
     ASSERT_EQ(SaveSettings(job.Job), 1);
     EXPECT_EQ(ReadFile(KeyFile()), "# Tavik: the options of the last successful run.\n"
                                    "NameFontSize = number 10\n"
                                    "SampleFontSize = number 36\n"
-                                   "SaveFile = string \"C:\\\\表示\\\\list.rtf\"\n"
+                                   "SaveFile = string \"/home/ü/表示\\\\list.rtf\"\n"
                                    "Dbcs = number 1\n"
                                    "Vertical = number 0\n"
                                    "AdditionalSample = string \"表示テストｱ\"\n");
@@ -107,20 +123,31 @@ TEST_F(FileStore, SaveWritesReadableUtf8TextForTheUserAlone) {
     EXPECT_EQ(OtherFiles(), "");
 }
 
+// A save whose first value fails still leaves the key, as the registry's create does.
+TEST_F(FileStore, AKeyCreatedWithoutValuesIsAFileWithItsHeaderAlone) {
+    StoreKey key = 0;
+    ASSERT_EQ(CreateStoreKey("Software\\Brelmwick\\Tavik", &key), 1);
+    EXPECT_EQ(WriteStoreNumber(key, "Not a name", 1), 0);
+    ASSERT_EQ(CloseStoreKey(key), 1);
+    EXPECT_EQ(ReadFile(KeyFile()), "# Tavik: the options of the last successful run.\n");
+    EXPECT_EQ(StoredNames(), "");
+}
+
+// Also a file as stores of earlier versions wrote it: their path was the UTF-8 form of a code
+// page 932 path, and that UTF-8 was the file's name on the file system.
 TEST_F(FileStore, AHandWrittenFileLoads) {
     WriteFile(KeyFile(), "# written by hand\r\n"
                          "\r\n"
                          "  namefontsize=number 007\r\n"
-                         "SampleFontSize\t=\tnumber\t20 \r\n"
-                         "SaveFile = string \"D:\\\\フォント一覧.rtf\"\r\n"
+                         "SAMPLEFONTSIZE\t=\tnumber\t20 \r\n"
+                         "SaveFile = string \"~/フォント一覧~1.rtf\"\r\n"
                          "Other = string \"kept\"\r\n"
                          "DBCS = number 1\r\n"
                          "Vertical = number 1\r\n"
-                         "AdditionalSample = string \"\\\"見本\\\" \\x83\\x65\"\r\n");
-    // フォント一覧 and 見本 in code page 932; \x83\x65 is テ written byte by byte.
+                         "AdditionalSample = string \"\\\"見本\\\" \\x83\\x65~\"\r\n");
+    // The path as written, 見本 in code page 932; \x83\x65 is テ written byte by byte.
     EXPECT_EQ(Load(1),
-              (JobOptions{7, 20, "D:\\\x83\x74\x83\x48\x83\x93\x83\x67\x88\xea\x97\x97.rtf", 1, 1,
-                          "\"\x8c\xa9\x96\x7b\" \x83\x65"}));
+              (JobOptions{7, 20, "~/フォント一覧~1.rtf", 1, 1, "\"\x8c\xa9\x96\x7b\" \x83\x65~"}));
 }
 
 TEST_F(FileStore, ADamagedFileLoadsWhatItCanAndStopsThere) {
@@ -174,7 +201,11 @@ TEST_F(FileStore, ADamagedFileLoadsWhatItCanAndStopsThere) {
          0,
          {14, 24, "out.rtf", 1, 1, ""}},
         {"not UTF-8", firstLines(2) + "SaveFile = string \"\xff\xfe\"\n", 0, upToSampleSize},
-        {"no code page 932 form", firstLines(2) + "SaveFile = string \"\xf0\x9f\x98\x80\"\n", 0,
+        {"a sample with no code page 932 form",
+         firstLines(5) + "AdditionalSample = string \"\xf0\x9f\x98\x80\"\n",
+         0,
+         {14, 24, "out.rtf", 1, 1, ""}},
+        {"a path cut inside a character", firstLines(2) + "SaveFile = string \"\xf0\x9f\x98\"\n", 0,
          upToSampleSize},
         {"an unknown escape", firstLines(2) + "SaveFile = string \"a\\qb\"\n", 0, upToSampleSize},
         {"an escaped terminator", firstLines(2) + "SaveFile = string \"a\\x00b\"\n", 0,
@@ -277,6 +308,7 @@ TEST_F(FileStore, StringsWithoutAFaithfulUtf8FormComeBackByteForByte) {
         {"a lead byte without its trail byte", "ab\x82", "\"ab\\x82\""},
         {"a control character", "a\x01z", "\"a\\x01z\""},
         {"a faithful character stays readable", "\x95\x5c", "\"表\""},
+        {"a tilde stays a tilde", "~a~", "\"~a~\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -291,10 +323,16 @@ TEST_F(FileStore, StringsWithoutAFaithfulUtf8FormComeBackByteForByte) {
     }
 }
 
-// Saves in a child process whose files may grow to 16 bytes only: the write of the temporary
-// file exceeds that, which kills the child (a crash) or, with the signal ignored, fails the
-// write (a full disk).
-int SaveInChildWithFullDisk(bool crash) {
+int SaveNewJob() {
+    TestJob job;
+    FillJob(job, {99, 99, "new.rtf", 0, 0, "new"});
+    return SaveSettings(job.Job);
+}
+
+// Saves (or clears) in a child process whose files may grow to 16 bytes only: the write of
+// the temporary file exceeds that, which kills the child (a crash) or, with the signal
+// ignored, fails the write (a full disk). Exits 10 when the operation reported a failure.
+int RunInChildWithFullDisk(bool crash, int (*operation)() = SaveNewJob) {
     const pid_t child = fork();
     if (child == 0) {
         if (!crash) {
@@ -302,9 +340,7 @@ int SaveInChildWithFullDisk(bool crash) {
         }
         const rlimit limit = {16, 16};
         setrlimit(RLIMIT_FSIZE, &limit);
-        TestJob job;
-        FillJob(job, {99, 99, "new.rtf", 0, 0, "new"});
-        _exit(SaveSettings(job.Job) == 0 ? 10 : 11);
+        _exit(operation() == 0 ? 10 : 11);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -317,36 +353,371 @@ TEST_F(FileStore, ACrashOrAFullDiskWhileSavingLeavesTheOldFile) {
     ASSERT_EQ(SaveSettings(job.Job), 1);
     const std::string before = ReadFile(KeyFile());
 
-    const int crashed = SaveInChildWithFullDisk(true);
+    const int crashed = RunInChildWithFullDisk(true);
     ASSERT_TRUE(WIFSIGNALED(crashed));
     EXPECT_EQ(WTERMSIG(crashed), SIGXFSZ);
     EXPECT_EQ(ReadFile(KeyFile()), before);
     EXPECT_EQ(Load(1), Stored);
-    const std::string leftover = OtherFiles();
-    EXPECT_NE(leftover, "") << "the crash left its temporary file";
+    EXPECT_NE(OtherFiles(), "") << "the crash left its temporary file";
 
-    const int failed = SaveInChildWithFullDisk(false);
+    const int failed = RunInChildWithFullDisk(false);
     ASSERT_TRUE(WIFEXITED(failed));
     EXPECT_EQ(WEXITSTATUS(failed), 10) << "the save reports its failure";
     EXPECT_EQ(ReadFile(KeyFile()), before);
-    EXPECT_EQ(OtherFiles(), leftover) << "a failed save removes its own temporary file";
+    EXPECT_EQ(OtherFiles(), "") << "a failed save removes its own temporary file and the "
+                                   "crashed one's";
     EXPECT_EQ(Load(1), Stored);
+
+    // Clearing rewrites the file without the first three values before it removes it.
+    const int notCleared = RunInChildWithFullDisk(false, ClearSettings);
+    ASSERT_TRUE(WIFEXITED(notCleared));
+    EXPECT_EQ(WEXITSTATUS(notCleared), 10) << "the clear reports its failure";
+    EXPECT_EQ(ReadFile(KeyFile()), before) << "nothing cleared";
+}
+
+// The save loop, with its standard output on a pipe; killed at the latest when it goes.
+struct SaveLoop {
+    pid_t Process = 0;
+    int Output = -1;
+
+    bool Start() {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            return false;
+        }
+        Process = fork();
+        if (Process == 0) {
+            dup2(pipeEnds[1], STDOUT_FILENO);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+            execl(TAVIK_SAVE_LOOP, TAVIK_SAVE_LOOP, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        Output = pipeEnds[0];
+        return Process > 0;
+    }
+    // The wait status.
+    int Kill() {
+        int status = 0;
+        kill(Process, SIGKILL);
+        waitpid(Process, &status, 0);
+        Process = 0;
+        return status;
+    }
+    ~SaveLoop() {
+        if (Process > 0) {
+            Kill();
+        }
+        if (Output >= 0) {
+            close(Output);
+        }
+    }
+};
+
+fs::path TemporaryFileOf(pid_t process) {
+    return KeyFile().string() + ".tmp-" + std::to_string(process);
+}
+
+TEST_F(FileStore, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewFile) {
+    // The two files that the loop writes by turns, and how long one save takes here.
+    std::string texts[2];
+    const auto start = std::chrono::steady_clock::now();
+    const int rounds = 5;
+    for (int round = 0; round < rounds; ++round) {
+        for (int which = 0; which < 2; ++which) {
+            TestJob job;
+            FillSaveLoopJob(job.Job, job.SaveFile, job.AdditionalSample, which);
+            ASSERT_EQ(SaveSettings(job.Job), 1);
+            texts[which] = ReadFile(KeyFile());
+        }
+    }
+    const auto saveTime = (std::chrono::steady_clock::now() - start) / (2 * rounds);
+    ASSERT_NE(texts[0], texts[1]);
+
+    // Each loop is killed at a random moment of its next two saves.
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<long> delay(
+        0, 2 * std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count());
+    const int kills = 300;
+    int mixed = 0;
+    int seen[2] = {0, 0};
+    int killedInsideASave = 0;
+    pid_t previous = 0;
+    for (int round = 0; round < kills; ++round) {
+        SCOPED_TRACE(round);
+        SaveLoop loop;
+        ASSERT_TRUE(loop.Start());
+        const pid_t process = loop.Process;
+        char result = 0;
+        ASSERT_EQ(read(loop.Output, &result, 1), 1) << "the loop did not save";
+        EXPECT_EQ(result, '1');
+        if (previous != 0) {
+            EXPECT_FALSE(fs::exists(TemporaryFileOf(previous)))
+                << "the killed loop's temporary file survived the next save";
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        const int status = loop.Kill();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+        const std::string text = ReadFile(KeyFile());
+        if (text == texts[0] || text == texts[1]) {
+            ++seen[text == texts[1] ? 1 : 0];
+        } else {
+            ++mixed;
+        }
+        killedInsideASave += fs::exists(TemporaryFileOf(process)) ? 1 : 0;
+        previous = process;
+    }
+    EXPECT_EQ(mixed, 0) << "kills that left neither the old nor the new file, of " << kills;
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(killedInsideASave, 0) << "no kill fell inside a save: the test tests nothing";
+
+    TestJob job;
+    FillSaveLoopJob(job.Job, job.SaveFile, job.AdditionalSample, 0);
+    ASSERT_EQ(SaveSettings(job.Job), 1);
+    EXPECT_EQ(OtherFiles(), "") << "the next save removes what the killed loops left";
+    std::fprintf(stderr,
+                 "%d kills: %d inside a save; the first job's file %d times, the "
+                 "second's %d\n",
+                 kills, killedInsideASave, seen[0], seen[1]);
 }
 
 TEST_F(FileStore, ATemporaryFileLeftByACrashIsIgnoredAndClearedAway) {
     WriteFile(KeyFile(), StoredText);
     WriteFile(LeftoverFile(), "NameFontSize = number 99\n");
+    // A save in progress in a running process, and files that only look like temporary ones.
+    const pid_t running = fork();
+    if (running == 0) {
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(running, 0);
+    const fs::path folder = KeyFile().parent_path();
+    const std::set<std::string> lookalikes = {"Other.conf.tmp-99999999", "Tavik.conf.tmp-",
+                                              "Tavik.conf.tmp-12x", "Tavik.conf.tmp-9999999999"};
+    for (const std::string& name : lookalikes) {
+        WriteFile(folder / name, "x\n");
+    }
+    WriteFile(TemporaryFileOf(running), "NameFontSize = number 98\n");
     EXPECT_EQ(Load(1), Stored);
 
     TestJob job;
     FillJob(job, {15, 25, "next.rtf", 0, 0, ""});
     ASSERT_EQ(SaveSettings(job.Job), 1);
     EXPECT_EQ(Load(1), (JobOptions{15, 25, "next.rtf", 0, 0, ""}));
+    std::set<std::string> kept = lookalikes;
+    kept.insert(TemporaryFileOf(running).filename().string());
+    EXPECT_EQ(OtherFiles(), Listed(kept))
+        << "only the temporary file of the process that has gone is removed";
+
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
+    ASSERT_EQ(SaveSettings(job.Job), 1);
+    EXPECT_EQ(OtherFiles(), Listed(lookalikes)) << "the next save after that process has gone";
+    for (const std::string& name : lookalikes) {
+        fs::remove(folder / name);
+    }
 
     WriteFile(KeyFile().parent_path() / "Other.conf", "kept\n");
     ASSERT_EQ(ClearSettings(), 1);
     EXPECT_FALSE(fs::exists(KeyFile()));
     EXPECT_EQ(OtherFiles(), "Other.conf ") << "the maker's folder stays with what else it holds";
+}
+
+// A folder on another file system than the test folder's (shared memory), or empty.
+fs::path FolderOnAnotherFileSystem() {
+    char name[] = "/dev/shm/tavik-settings-XXXXXX";
+    if (mkdtemp(name) == nullptr) {
+        return {};
+    }
+    struct stat here;
+    struct stat there;
+    if (stat(TestFolder().c_str(), &here) != 0 || stat(name, &there) != 0 ||
+        here.st_dev == there.st_dev) {
+        fs::remove_all(name);
+        return {};
+    }
+    return name;
+}
+
+struct RemovedAtTheEnd {
+    fs::path Path;
+    ~RemovedAtTheEnd() {
+        if (!Path.empty()) {
+            fs::remove_all(Path);
+        }
+    }
+};
+
+TEST_F(FileStore, AFileThatIsALinkStaysALinkAndItsTargetIsWritten) {
+    const fs::path dotfiles = TestFolder() / "dotfiles";
+    const fs::path elsewhere = FolderOnAnotherFileSystem();
+    const RemovedAtTheEnd removeElsewhere{elsewhere};
+    const struct {
+        const char* What;
+        fs::path Folder; // where the file that holds the options is
+        fs::path Link;   // what the key's file holds
+        fs::path Middle; // a second link on the way, or empty
+        bool TargetThere;
+    } cases[] = {
+        {"absolute", dotfiles, dotfiles / "tavik.conf", {}, true},
+        {"relative", dotfiles, "../../dotfiles/tavik.conf", {}, true},
+        {"through a second link", dotfiles, dotfiles / "middle.conf", "tavik.conf", true},
+        {"to a file not there yet", dotfiles, dotfiles / "tavik.conf", {}, false},
+        // A rename cannot cross file systems: the temporary file must be beside the target.
+        {"on another file system", elsewhere, elsewhere / "tavik.conf", {}, true},
+    };
+    const JobOptions next = {15, 25, "next.rtf", 0, 0, "n"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.Folder.empty()) {
+            ADD_FAILURE() << "no folder on another file system (/dev/shm)";
+            continue;
+        }
+        ResetStore();
+        const fs::path target = c.Folder / "tavik.conf";
+        fs::remove_all(c.Folder);
+        fs::create_directories(c.Folder);
+        fs::create_directories(KeyFile().parent_path());
+        if (c.TargetThere) {
+            WriteFile(target, StoredText);
+        }
+        if (!c.Middle.empty()) {
+            fs::create_symlink(c.Middle, c.Link);
+        }
+        fs::create_symlink(c.Link, KeyFile());
+        EXPECT_EQ(Load(c.TargetThere ? 1 : 0), c.TargetThere ? Stored : DefaultOptions());
+
+        TestJob job;
+        FillJob(job, next);
+        ASSERT_EQ(SaveSettings(job.Job), 1);
+        EXPECT_TRUE(fs::is_symlink(KeyFile()));
+        EXPECT_EQ(fs::read_symlink(KeyFile()), c.Link);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+        EXPECT_EQ(Load(1), next);
+        EXPECT_NE(ReadFile(target).find("SaveFile = string \"next.rtf\"\n"), std::string::npos);
+        EXPECT_EQ(OtherFiles(), "");
+        EXPECT_EQ(OtherFiles(c.Folder),
+                  c.Middle.empty() ? "tavik.conf " : "middle.conf tavik.conf ");
+
+        // Clearing removes the options, not the link: the next save writes there again.
+        ASSERT_EQ(ClearSettings(), 1);
+        EXPECT_TRUE(fs::is_symlink(KeyFile()));
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(Load(0), DefaultOptions());
+        ASSERT_EQ(SaveSettings(job.Job), 1);
+        EXPECT_TRUE(fs::is_symlink(KeyFile()));
+        EXPECT_EQ(Load(1), next);
+    }
+    fs::remove_all(dotfiles);
+}
+
+TEST_F(FileStore, APathIsTheFileSystemsBytesThroughTheStoreAndBack) {
+    std::string longest;
+    while (longest.size() < 257) {
+        longest += "é";
+    }
+    longest += "a"; // 259 bytes
+    const struct {
+        const char* What;
+        std::string Path;
+        std::string Quoted; // as the file holds it
+    } cases[] = {
+        {"accented letters", "/home/zoë/Bücher/é.rtf", "\"/home/zoë/Bücher/é.rtf\""},
+        {"Hangul", "/tmp/글꼴 목록.rtf", "\"/tmp/글꼴 목록.rtf\""},
+        {"an emoji", "/tmp/😀.rtf", "\"/tmp/😀.rtf\""},
+        {"Japanese, which code page 932 has too", "/tmp/表示.rtf", "\"/tmp/表示.rtf\""},
+        {"Latin-1 bytes, not UTF-8", "/tmp/caf\xe9.rtf", "\"/tmp/caf\\xE9.rtf\""},
+        {"a character cut short", "/tmp/\xf0\x9f\x98.rtf", "\"/tmp/\\xF0\\x9F\\x98.rtf\""},
+        {"an overlong slash and a surrogate", "\xc0\xaf\xed\xa0\x80",
+         "\"\\xC0\\xAF\\xED\\xA0\\x80\""},
+        {"a control character, a quote and backslashes", "a\x01\"\\b\\xE9",
+         "\"a\\x01\\\"\\\\b\\\\xE9\""},
+        {"the longest", longest, "\"" + longest + "\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ResetStore();
+        TestJob job;
+        FillJob(job, {11, 18, c.Path, 1, 0, "\x95\x5c"}); // the sample stays code page 932: 表
+        ASSERT_EQ(SaveSettings(job.Job), 1);
+        const std::string text = ReadFile(KeyFile());
+        EXPECT_NE(text.find("SaveFile = string " + c.Quoted + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("AdditionalSample = string \"表\"\n"), std::string::npos) << text;
+        const JobOptions loaded = Load(1);
+        EXPECT_EQ(loaded.SaveFile, c.Path);
+        EXPECT_EQ(loaded.AdditionalSample, "\x95\x5c");
+    }
+}
+
+// Through the store itself, with buffers of exactly the size asked for: AddressSanitizer sees
+// any byte written past them.
+TEST_F(FileStore, AStringReadFailsWhenItsTerminatorDoesNotFit) {
+    const struct {
+        const char* What;
+        bool IsPath;
+        std::string Value;
+    } cases[] = {
+        {"the empty string", false, ""},
+        {"text", false, "abc"},
+        {"text ending in a double-byte character", false, "ab\x95\x5c"},
+        {"text ending in an escaped byte", false, "ab\x82"},
+        {"the empty path", true, ""},
+        {"a path ending in a UTF-8 character", true, "/tmp/Bücher😀"},
+        {"a path ending in an escaped byte", true, "/tmp/caf\xe9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ResetStore();
+        StoreKey key = 0;
+        ASSERT_EQ(CreateStoreKey("Software\\Brelmwick\\Tavik", &key), 1);
+        ASSERT_EQ(c.IsPath ? WriteStorePath(key, "Value", c.Value.c_str())
+                           : WriteStoreString(key, "Value", c.Value.c_str()),
+                  1);
+        ASSERT_EQ(CloseStoreKey(key), 1);
+        ASSERT_EQ(OpenStoreKey("Software\\Brelmwick\\Tavik", &key), 1);
+        for (const uint32_t capacity :
+             {static_cast<uint32_t>(c.Value.size()), static_cast<uint32_t>(c.Value.size() + 1)}) {
+            SCOPED_TRACE(capacity);
+            const auto buffer = std::make_unique<char[]>(capacity);
+            uint32_t size = 0;
+            const int read = c.IsPath
+                                 ? ReadStorePath(key, "Value", buffer.get(), capacity, &size)
+                                 : ReadStoreString(key, "Value", buffer.get(), capacity, &size);
+            EXPECT_EQ(read, capacity > c.Value.size() ? 1 : 0);
+            if (read == 1) {
+                EXPECT_EQ(size, capacity);
+                EXPECT_EQ(std::string(buffer.get(), size), c.Value + '\0');
+            }
+        }
+        CloseStoreKey(key);
+    }
+}
+
+// A file padded with a comment to exactly size bytes.
+std::string FileOfSize(const std::string& values, size_t size) {
+    return values + "#" + std::string(size - values.size() - 2, '.') + "\n";
+}
+
+TEST_F(FileStore, AFileOfOneMebibyteLoadsAndNothingBiggerIsReadOrWritten) {
+    const size_t largest = 1 << 20;
+    WriteFile(KeyFile(), FileOfSize(StoredText, largest));
+    EXPECT_EQ(Load(1), Stored);
+
+    // A save that would make it bigger stores the values before the one that does not fit.
+    TestJob job;
+    FillJob(job, {15, 25, "a-longer-name.rtf", 0, 0, ""});
+    EXPECT_EQ(SaveSettings(job.Job), 0);
+    EXPECT_LE(fs::file_size(KeyFile()), largest);
+    EXPECT_EQ(Load(1), (JobOptions{15, 25, "out.rtf", 1, 1, "abc"}));
+
+    const std::string tooBig = FileOfSize(StoredText, largest + 1);
+    WriteFile(KeyFile(), tooBig);
+    EXPECT_EQ(Load(0), DefaultOptions());
+    EXPECT_EQ(SaveSettings(job.Job), 0);
+    EXPECT_EQ(ReadFile(KeyFile()), tooBig) << "never replaced";
 }
 
 TEST_F(FileStore, SomethingElseInPlaceOfTheFileIsNeitherReadNorReplaced) {

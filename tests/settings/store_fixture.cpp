@@ -15,11 +15,15 @@ void PrepareDefaults(TestJob& job) {
 }
 
 StoredValue Number(const char* name, uint32_t value) {
-    return {name, true, value, {}};
+    return {name, StoredNumber, value, {}};
 }
 
 StoredValue Text(const char* name, std::string value) {
-    return {name, false, 0, std::move(value)};
+    return {name, StoredText, 0, std::move(value)};
+}
+
+StoredValue Path(const char* name, std::string value) {
+    return {name, StoredPath, 0, std::move(value)};
 }
 
 bool StoreValues(const std::vector<StoredValue>& values) {
@@ -29,12 +33,13 @@ bool StoreValues(const std::vector<StoredValue>& values) {
     }
     bool written = true;
     for (const StoredValue& value : values) {
+        const char* text = value.Text.c_str();
         written =
-            written && (value.IsNumber ? WriteStoreNumber(key, value.Name, value.Number)
-                                       : WriteStoreString(key, value.Name, value.Text.c_str()));
+            written && (value.Kind == StoredNumber ? WriteStoreNumber(key, value.Name, value.Number)
+                        : value.Kind == StoredText ? WriteStoreString(key, value.Name, text)
+                                                   : WriteStorePath(key, value.Name, text));
     }
-    CloseStoreKey(key);
-    return written;
+    return CloseStoreKey(key) && written;
 }
 
 std::string StoredNames() {
@@ -44,17 +49,19 @@ std::string StoredNames() {
     }
     const struct {
         const char* Name;
-        bool IsNumber;
-    } options[] = {{"NameFontSize", true}, {"SampleFontSize", true}, {"SaveFile", false},
-                   {"Dbcs", true},         {"Vertical", true},       {"AdditionalSample", false}};
+        StoredKind Kind;
+    } options[] = {{"NameFontSize", StoredNumber}, {"SampleFontSize", StoredNumber},
+                   {"SaveFile", StoredPath},       {"Dbcs", StoredNumber},
+                   {"Vertical", StoredNumber},     {"AdditionalSample", StoredText}};
     std::string names;
     for (const auto& option : options) {
         uint32_t number = 0;
         char text[2048];
         uint32_t size = 0;
-        const int present = option.IsNumber
-                                ? ReadStoreNumber(key, option.Name, &number)
-                                : ReadStoreString(key, option.Name, text, sizeof text, &size);
+        const int present = option.Kind == StoredNumber ? ReadStoreNumber(key, option.Name, &number)
+                            : option.Kind == StoredText
+                                ? ReadStoreString(key, option.Name, text, sizeof text, &size)
+                                : ReadStorePath(key, option.Name, text, sizeof text, &size);
         if (present) {
             names += names.empty() ? "" : " ";
             names += option.Name;

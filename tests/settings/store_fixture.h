@@ -20,14 +20,16 @@ struct TestJob {
 void PrepareDefaults(TestJob& job);
 
 // One stored value, written through the key store itself.
+enum StoredKind { StoredNumber, StoredText, StoredPath };
 struct StoredValue {
     const char* Name;
-    bool IsNumber;
+    StoredKind Kind;
     uint32_t Number;
     std::string Text;
 };
 StoredValue Number(const char* name, uint32_t value);
 StoredValue Text(const char* name, std::string value);
+StoredValue Path(const char* name, std::string value); // the file system's bytes
 // Creates the options key and writes the values; false when the store refused one.
 bool StoreValues(const std::vector<StoredValue>& values);
 

@@ -4,6 +4,7 @@
 #include "wine_dialog_support.h"
 
 #include "resources/resource_ids.h"
+#include "resources/version.h"
 #include "ui/main_dialog_win32.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,9 @@
 #include <iterator>
 
 namespace {
+
+#define WIDE_LITERAL(text) L##text
+#define Wide(text) WIDE_LITERAL(text)
 
 // Code page 932 texts.
 const std::string CannotCreate =
@@ -257,7 +261,7 @@ TEST_F(DialogWineTest, TemplateGivesEveryControlInTabOrder) {
         {IDOK, button, shown | BS_DEFPUSHBUTTON | WS_TABSTOP, 175, 100, 50, 15, L"実行(&G)"},
         {IDCANCEL, button, shown | BS_PUSHBUTTON | WS_TABSTOP, 175, 120, 50, 15, L"閉じる(&C)"},
         {0xFFFF, label, shown | SS_BLACKRECT, 5, 140, 220, 1, L""},
-        {0xFFFF, label, shown | SS_LEFT | WS_GROUP, 140, 145, 60, 8, L"Tavik\tVersion 1.0"},
+        {0xFFFF, label, shown | SS_LEFT | WS_GROUP, 120, 145, 80, 8, Wide(TAVIK_VERSION_LINE)},
         {0xFFFF, label, shown | SS_LEFT | WS_GROUP, 55, 155, 144, 8, nullptr},
         {0xFFFF, label, shown | SS_ICON | SS_SUNKEN | WS_BORDER, 205, 145, 20, 20, nullptr},
     };

@@ -69,6 +69,20 @@ TEST(ProcessWineTest, SecondStartBringsTheFirstForwardAndCloseEndsWithZero) {
     HWND dialog = WaitForDialog(first.dwProcessId);
     ASSERT_NE(dialog, nullptr) << "no dialog from Tavik.exe; no display?";
     EXPECT_EQ(ItemText(dialog, 1010 /* IDC_SAVEFILE */), "tk.rtf");
+    // Its manifest gives it the themed controls: its buttons and fields are of other classes
+    // than this test program's, which has no manifest.
+    for (const char* className : {"Button", "Edit"}) {
+        SCOPED_TRACE(className);
+        HWND plain = CreateWindowExA(0, className, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+        HWND theirs = GetDlgItem(dialog, className[0] == 'B' ? IDOK : 1010);
+        const ULONG_PTR plainClass = GetClassLongPtrA(plain, GCW_ATOM);
+        const ULONG_PTR theirClass = GetClassLongPtrA(theirs, GCW_ATOM);
+        EXPECT_NE(plainClass, 0u);
+        EXPECT_NE(theirClass, 0u);
+        EXPECT_NE(theirClass, plainClass);
+        DestroyWindow(plain);
+    }
 
     // Something else is in front when the second copy starts.
     HWND other = CreateWindowExA(0, "Static", "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
