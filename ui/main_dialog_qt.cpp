@@ -379,6 +379,10 @@ QWidget* ControlWidget(int id) {
     return nullptr;
 }
 
+QWidget* TemplateControlWidget(int index) {
+    return index >= 0 && index < ControlCount ? Controls[index].Widget : nullptr;
+}
+
 int ControlId(const QWidget* widget) {
     const int index = IndexOf(widget);
     return index >= 0 ? Template[index].Id : 0;

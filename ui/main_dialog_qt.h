@@ -21,6 +21,8 @@ QDialog* OpenMainDialog(); // null when none is open
 
 // The control with the template's identifier; null when there is none.
 QWidget* ControlWidget(int id);
+// The control at index in template order (the unnamed ones too); null past the last.
+QWidget* TemplateControlWidget(int index);
 // The identifier of one of the dialog's controls; 0 for any other widget.
 int ControlId(const QWidget* widget);
 
