@@ -13,9 +13,11 @@ build_packages=(
 )
 # The tests: GoogleTest and Google Benchmark, the Windows build under Wine with a virtual
 # display, the generated test fonts, the Japanese locale with its system messages and fonts,
-# the readers that open the catalogue, the pictures, and the formatter.
+# the readers that open the catalogue, the pictures, and the formatter. The desktop program
+# (tavik): Qt 6 Widgets, and the validators of its desktop entry and metainfo.
 test_packages=(
   build-essential clang-format
+  qt6-base-dev desktop-file-utils appstream
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth x11-utils imagemagick
