@@ -12,9 +12,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -93,7 +92,11 @@ bool LongOption(int argc, char** argv, int& i, const char* name, const char*& va
 struct Options {
     FontJob Job;
     bool ToStandardOutput;
-    std::vector<std::string> Families; // code page 932 patterns
+    // The --family patterns in code page 932: at most one per argument, so the caller gives
+    // room for as many as there are arguments.
+    char (*Families)[PatternBufferSize];
+    const char** FamilyPointers;
+    int32_t FamilyCount;
 };
 
 enum { ParsedRun = -1, ParsedDone = 0 }; // or the exit status of a usage error
@@ -111,8 +114,13 @@ int TakeOutput(Options& options, const char* value) {
         return ParsedRun;
     }
     options.ToStandardOutput = false;
-    if (!ArgumentToPath(value, options.Job.SaveFile, SaveFileBufferSize)) {
+    const PathArgument path = ArgumentToPath(value, options.Job.SaveFile, SaveFileBufferSize);
+    if (path == PathTooLong) {
         return UsageError("--output", Translate("the path is longer than 259 bytes"));
+    }
+    if (path == PathOutsideCodePage) {
+        return UsageError("--output",
+                          Translate("the path has characters outside the system's code page"));
     }
     return ParsedRun;
 }
@@ -121,12 +129,12 @@ int TakeFamily(Options& options, const char* value) {
     if (!value || *value == '\0') {
         return UsageError("--family", Translate("needs a pattern"));
     }
-    char pattern[PatternBufferSize];
-    if (!ArgumentToAnsi(value, pattern, sizeof pattern)) {
+    char* pattern = options.Families[options.FamilyCount];
+    if (!ArgumentToAnsi(value, pattern, PatternBufferSize)) {
         return UsageError(
             "--family", Translate("the pattern is longer than 255 bytes or not in code page 932"));
     }
-    options.Families.push_back(pattern);
+    options.FamilyPointers[options.FamilyCount++] = pattern;
     return ParsedRun;
 }
 
@@ -218,7 +226,7 @@ int ParseArguments(Options& options, int argc, char** argv) {
 int ReportFailure(const Options& options, RunResult result, const RunReport& report) {
     if (result == RunNoMemory) {
         const char* message = report.ListFull ? Translate("cannot obtain working memory")
-                              : options.Families.empty()
+                              : options.FamilyCount == 0
                                   ? Translate("no TrueType face found")
                                   : Translate("no TrueType face matches --family");
         Print(stderr, "tavik-catalog: %s\n", message);
@@ -242,13 +250,9 @@ int ReportFailure(const Options& options, RunResult result, const RunReport& rep
     return result;
 }
 
-} // namespace
-
-int RunCommandLine(int argc, char** argv) {
-    StartMessages();
+int RunOptions(Options& options, int argc, char** argv) {
     char saveFile[SaveFileBufferSize];
     char additionalSample[AdditionalSampleBufferSize];
-    Options options = {};
     FontJob& job = options.Job;
     job.SaveFile = saveFile;
     job.SaveFileCapacity = sizeof saveFile;
@@ -261,11 +265,7 @@ int RunCommandLine(int argc, char** argv) {
         return parsed;
     }
 
-    std::vector<const char*> patterns;
-    for (const std::string& family : options.Families) {
-        patterns.push_back(family.c_str());
-    }
-    SetFaceFilter(patterns.data(), static_cast<int32_t>(patterns.size()));
+    SetFaceFilter(options.FamilyPointers, options.FamilyCount);
     RunReport report = {};
     const RunResult result =
         RunCatalog(job, &report, options.ToStandardOutput ? ToStandardOutput : ToSaveFile);
@@ -280,4 +280,26 @@ int RunCommandLine(int argc, char** argv) {
         Print(stdout, TranslatePlural("%s: %lu face\n", "%s: %lu faces\n", faces), where, faces);
     }
     return RunOk;
+}
+
+} // namespace
+
+int RunCommandLine(int argc, char** argv) {
+    StartMessages();
+    const size_t slots = argc > 0 ? static_cast<size_t>(argc) : 1;
+    Options options = {};
+    options.Families =
+        static_cast<char(*)[PatternBufferSize]>(std::malloc(slots * PatternBufferSize));
+    options.FamilyPointers = static_cast<const char**>(std::malloc(slots * sizeof(const char*)));
+    int status = RunNoMemory;
+    char** arguments = ProgramArguments(argc, argv);
+    if (options.Families && options.FamilyPointers && arguments) {
+        status = RunOptions(options, argc, arguments);
+    } else {
+        Print(stderr, "tavik-catalog: %s\n", Translate("cannot obtain working memory"));
+    }
+    ReleaseArguments(arguments, argv);
+    std::free(options.FamilyPointers);
+    std::free(options.Families);
+    return status;
 }

@@ -16,12 +16,24 @@ const char* Translate(const char* english);
 // The same for a message with a count.
 const char* TranslatePlural(const char* singular, const char* plural, unsigned long count);
 
+// The program's arguments as the functions below take them: UTF-8 (on Linux the locale's bytes,
+// as given; on Windows read again from the system as UTF-16, because the C runtime's ANSI copy
+// has characters outside the code page replaced by look-alikes, which would name another
+// file). Null when there is no memory; release with ReleaseArguments.
+char** ProgramArguments(int argc, char** argv);
+void ReleaseArguments(char** arguments, char** argv);
+
 // A text argument (a sample, a face name pattern) in the ANSI code page. False when it has no
 // equivalent there or does not fit.
 bool ArgumentToAnsi(const char* argument, char* out, size_t capacity);
 // A path argument as the catalogue's file takes it: the file system's bytes on Linux, the ANSI
-// code page on Windows. False when it does not fit.
-bool ArgumentToPath(const char* argument, char* out, size_t capacity);
+// code page on Windows.
+enum PathArgument : int {
+    PathTaken = 1,
+    PathTooLong = 0,
+    PathOutsideCodePage = -1, // Windows: a character the ANSI code page cannot hold
+};
+PathArgument ArgumentToPath(const char* argument, char* out, size_t capacity);
 
 // A path for a message, as given, and its absolute form (the path as given when there is none).
 void PathForMessage(const char* path, char* out, size_t capacity);

@@ -9,17 +9,23 @@
 // Paths are the file system's bytes and printed as they are; texts for the catalogue are
 // UTF-8 arguments converted to code page 932.
 
+char** ProgramArguments(int, char** argv) {
+    return argv;
+}
+
+void ReleaseArguments(char**, char**) {}
+
 bool ArgumentToAnsi(const char* argument, char* out, size_t capacity) {
     return Utf8ToAnsi(argument, out, capacity);
 }
 
-bool ArgumentToPath(const char* argument, char* out, size_t capacity) {
+PathArgument ArgumentToPath(const char* argument, char* out, size_t capacity) {
     const size_t length = std::strlen(argument);
     if (length + 1 > capacity) {
-        return false;
+        return PathTooLong;
     }
     std::memcpy(out, argument, length + 1);
-    return true;
+    return PathTaken;
 }
 
 void PathForMessage(const char* path, char* out, size_t capacity) {

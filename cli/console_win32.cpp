@@ -1,9 +1,13 @@
 #include "cli/console.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <windows.h>
 
-// The C runtime hands the arguments over in the ANSI code page. Messages are composed in
+#include <shellapi.h>
+
+// Arguments are read as UTF-16 from the system and handled as UTF-8; what goes into the job is
+// converted to the ANSI code page strictly, never to a look-alike. Messages are composed in
 // UTF-8 and leave as UTF-16 for a console, as ANSI code page bytes for a pipe or a file.
 
 namespace {
@@ -32,17 +36,81 @@ void AnsiToUtf8(const char* ansi, char* out, size_t capacity) {
 
 } // namespace
 
-bool ArgumentToAnsi(const char* argument, char* out, size_t capacity) {
-    const size_t length = std::strlen(argument);
-    if (length + 1 > capacity) {
+char** ProgramArguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return nullptr;
+    }
+    if (count != argc) {
+        LocalFree(wide);
+        return argv; // not the command line of this program: take the C runtime's
+    }
+    // One block: the pointers, then the texts, each at most 3 bytes per UTF-16 unit.
+    size_t bytes = (static_cast<size_t>(count) + 1) * sizeof(char*);
+    for (int i = 0; i < count; ++i) {
+        bytes += 3 * wcslen(wide[i]) + 1;
+    }
+    char** arguments = static_cast<char**>(std::malloc(bytes));
+    if (arguments != nullptr) {
+        char* text = reinterpret_cast<char*>(arguments + count + 1);
+        char* end = reinterpret_cast<char*>(arguments) + bytes;
+        for (int i = 0; i < count; ++i) {
+            arguments[i] = text;
+            const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text,
+                                              static_cast<int>(end - text), nullptr, nullptr);
+            text += n > 0 ? n : 1;
+            if (n <= 0) {
+                arguments[i][0] = '\0';
+            }
+        }
+        arguments[count] = nullptr;
+    }
+    LocalFree(wide);
+    return arguments;
+}
+
+void ReleaseArguments(char** arguments, char** argv) {
+    if (arguments != argv) {
+        std::free(arguments);
+    }
+}
+
+namespace {
+
+// UTF-8 to the ANSI code page, refusing characters that it cannot hold.
+bool Utf8ToAnsiExactly(const char* utf8, char* out, size_t capacity) {
+    out[0] = '\0';
+    wchar_t wide[1024];
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, wide, 1024) <= 0) {
         return false;
     }
-    std::memcpy(out, argument, length + 1);
+    BOOL lossy = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, out,
+                                      static_cast<int>(capacity), nullptr, &lossy);
+    if (n <= 0 || lossy) {
+        out[0] = '\0';
+        return false;
+    }
     return true;
 }
 
-bool ArgumentToPath(const char* argument, char* out, size_t capacity) {
-    return ArgumentToAnsi(argument, out, capacity);
+} // namespace
+
+bool ArgumentToAnsi(const char* argument, char* out, size_t capacity) {
+    return Utf8ToAnsiExactly(argument, out, capacity);
+}
+
+PathArgument ArgumentToPath(const char* argument, char* out, size_t capacity) {
+    if (std::strlen(argument) >= 1024) {
+        return PathTooLong; // more than any path of the buffer's 259 bytes takes in UTF-8
+    }
+    if (Utf8ToAnsiExactly(argument, out, capacity)) {
+        return PathTaken;
+    }
+    // Too long, or a character without an exact form: which one decides the message.
+    char roomy[4 * 1024];
+    return Utf8ToAnsiExactly(argument, roomy, sizeof roomy) ? PathTooLong : PathOutsideCodePage;
 }
 
 void PathForMessage(const char* path, char* out, size_t capacity) {
@@ -70,11 +138,19 @@ void SystemErrorText(int32_t code, char* out, size_t capacity) {
 }
 
 void PrintMessage(std::FILE* stream, const char* text) {
+    // Heap blocks only for texts longer than the stack's room (the help is the longest).
     const size_t length = std::strlen(text);
     wchar_t stackWide[4096];
-    wchar_t* wide = length < 4096 ? stackWide : new wchar_t[length + 1];
-    ToWide(CP_UTF8, text, wide, static_cast<int>(length + 1));
+    wchar_t* wide = length < 4096
+                        ? stackWide
+                        : static_cast<wchar_t*>(std::malloc((length + 1) * sizeof(wchar_t)));
     std::fflush(stream);
+    if (wide == nullptr) {
+        std::fputs(text, stream); // the UTF-8 bytes rather than nothing
+        std::fflush(stream);
+        return;
+    }
+    ToWide(CP_UTF8, text, wide, static_cast<int>(length + 1));
     const HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode)) {
@@ -83,15 +159,20 @@ void PrintMessage(std::FILE* stream, const char* text) {
     } else {
         const size_t capacity = 2 * wcslen(wide) + 1;
         char stackAnsi[8192];
-        char* ansi = capacity <= sizeof stackAnsi ? stackAnsi : new char[capacity];
-        FromWide(CP_ACP, wide, ansi, capacity);
-        std::fputs(ansi, stream);
+        char* ansi =
+            capacity <= sizeof stackAnsi ? stackAnsi : static_cast<char*>(std::malloc(capacity));
+        if (ansi != nullptr) {
+            FromWide(CP_ACP, wide, ansi, capacity);
+            std::fputs(ansi, stream);
+        } else {
+            std::fputs(text, stream);
+        }
         std::fflush(stream);
         if (ansi != stackAnsi) {
-            delete[] ansi;
+            std::free(ansi);
         }
     }
     if (wide != stackWide) {
-        delete[] wide;
+        std::free(wide);
     }
 }

@@ -100,17 +100,24 @@ void EndMainDialog(DialogWindow dialog, int result) {
 static_assert(sizeof(void*) != 4 || OPENFILENAME_SIZE_VERSION_400A == 76,
               "the old OPENFILENAMEA layout");
 
+size_t BuildFileTypeList(const char* name, const char* pattern, char* list, size_t capacity) {
+    const size_t nameLength = std::strlen(name);
+    const size_t patternLength = std::strlen(pattern);
+    const size_t length = nameLength + patternLength + 3;
+    if (length > capacity) {
+        return 0;
+    }
+    std::memcpy(list, name, nameLength + 1);
+    std::memcpy(list + nameLength + 1, pattern, patternLength + 1);
+    list[nameLength + patternLength + 2] = '\0';
+    return length;
+}
+
 SaveFileChoice ChooseSaveFile(DialogWindow dialog, const SaveFileRequest& request) {
-    // The filter list: name, pattern, each terminated, and one more terminator at the end.
     char filter[128];
-    const size_t nameLength = std::strlen(request.FilterName);
-    const size_t patternLength = std::strlen(request.FilterPattern);
-    if (nameLength + patternLength + 3 > sizeof filter) {
+    if (BuildFileTypeList(request.FilterName, request.FilterPattern, filter, sizeof filter) == 0) {
         return SaveFileFailed;
     }
-    std::memcpy(filter, request.FilterName, nameLength + 1);
-    std::memcpy(filter + nameLength + 1, request.FilterPattern, patternLength + 1);
-    filter[nameLength + patternLength + 2] = '\0';
 
     OPENFILENAMEA chooser = {};
     chooser.lStructSize = OPENFILENAME_SIZE_VERSION_400A;

@@ -117,13 +117,14 @@ size missing|both|64|--name-size|||^tavik-catalog: --name-size: needs a whole nu
 size negative|both|64|--sample-size=-3|||^tavik-catalog: --sample-size: needs a whole number|^tavik-catalog: --sample-size: 1 から 999|
 output missing|both|64|--output|||^tavik-catalog: --output: needs a file name$|^tavik-catalog: --output: ファイル名が必要です$|
 output empty|both|64|--output=|||^tavik-catalog: --output: the file name is empty$|^tavik-catalog: --output: ファイル名が空です$|
+a path outside the code page|wine|64|-o 한국어.rtf|||^tavik-catalog: --output: the path has characters outside the system's code page$|^tavik-catalog: --output: パスにシステムのコードページにない文字があります$|
 a path too long|both|64|-o "$long260"|||^tavik-catalog: --output: the path is longer than 259 bytes$|^tavik-catalog: --output: パスが 259 バイトを超えています$|
 vertical alone|both|64|-v|||^tavik-catalog: --vertical: needs --japanese$|^tavik-catalog: --vertical: --japanese と共に指定してください$|
 a sample alone|both|64|--sample abc|||^tavik-catalog: --sample: needs --japanese$|^tavik-catalog: --sample: --japanese と共に指定してください$|
 a sample too long|both|64|-j --sample "$long_sample"|||^tavik-catalog: --sample: the text is longer than 63 bytes or not in code page 932$|^tavik-catalog: --sample: テキストが 63 バイトを超えているか、コードページ 932 にない文字を含んでいます$|
-a sample outside code page 932|native|64|-j --sample é|||^tavik-catalog: --sample: the text is longer than 63 bytes or not in code page 932$|^tavik-catalog: --sample: テキストが 63 バイト|
+a sample outside code page 932|both|64|-j --sample é|||^tavik-catalog: --sample: the text is longer than 63 bytes or not in code page 932$|^tavik-catalog: --sample: テキストが 63 バイト|
 a family missing|both|64|--family|||^tavik-catalog: --family: needs a pattern$|^tavik-catalog: --family: パターンが必要です$|
-a family outside code page 932|native|64|--family 'Bücher*'|||^tavik-catalog: --family: the pattern is longer than 255 bytes or not in code page 932$|^tavik-catalog: --family: パターンが 255 バイトを超えているか|
+a family outside code page 932|both|64|--family 'Bücher*'|||^tavik-catalog: --family: the pattern is longer than 255 bytes or not in code page 932$|^tavik-catalog: --family: パターンが 255 バイトを超えているか|
 an operand|both|64|extra|||^tavik-catalog: extra: unexpected argument$|^tavik-catalog: extra: 余分な引数です$|
 a missing folder|native|2|-o out/x.rtf|||^tavik-catalog: cannot create 'out/x\.rtf': No such file or directory$|^tavik-catalog: ファイルを作成できません。'out/x\.rtf': そのようなファイルやディレクトリはありません$|
 a missing folder|wine|2|-o out/x.rtf|||^tavik-catalog: cannot create 'out/x\.rtf': Path not found\.$|^tavik-catalog: ファイルを作成できません。'out/x\.rtf': パスが見つかりません。$|

@@ -31,7 +31,7 @@ check() { # check DESCRIPTION COMMAND...
 # Only the system's DLLs: the programs are static.
 for exe in Tavik.exe tavik-catalog.exe; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' |
-    grep -vxE 'advapi32\.dll|comdlg32\.dll|gdi32\.dll|imm32\.dll|kernel32\.dll|msvcrt\.dll|user32\.dll')
+    grep -vxE 'advapi32\.dll|comdlg32\.dll|gdi32\.dll|imm32\.dll|kernel32\.dll|msvcrt\.dll|shell32\.dll|user32\.dll')
   check "$exe needs only system DLLs${dlls:+, not $dlls}" test -z "$dlls"
 done
 

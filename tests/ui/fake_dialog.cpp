@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 
 FakeDialogState Fake;
 
@@ -24,6 +26,14 @@ int CharacterLength(const std::string& text, size_t at) {
     const unsigned char byte = static_cast<unsigned char>(text[at]);
     const bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
     return lead && at + 1 < text.size() ? 2 : 1;
+}
+
+int CharacterCount(const std::string& text) {
+    int count = 0;
+    for (size_t at = 0; at < text.size(); at += CharacterLength(text, at)) {
+        ++count;
+    }
+    return count;
 }
 
 void Notify(FakeControl& control, int code) {
@@ -45,126 +55,206 @@ void Copy(const std::string& text, char* buffer, int capacity) {
     buffer[length] = '\0';
 }
 
-} // namespace
-
-DialogWindow OpenFakeDialog() {
-    Fake = FakeDialogState();
-    Fake.EndResult = -2;
-    Fake.NextChoice = SaveFileCancelled;
-    const struct {
-        int Id;
-        FakeKind Kind;
-        const char* Text;
-    } controls[] = {
-        {-1, FakeKind::Static, "label"},
-        {IDC_SAVEFILE, FakeKind::Edit, ""},
-        {IDC_BROWSE, FakeKind::PushButton, "browse"},
-        {-1, FakeKind::Static, "group"},
-        {IDC_DBCS, FakeKind::CheckBox, "japanese"},
-        {IDC_VERTICAL, FakeKind::CheckBox, "vertical"},
-        {IDC_ADDSAMPLE_LABEL, FakeKind::Static, "sample label"},
-        {IDC_ADDSAMPLE, FakeKind::Edit, ""},
-        {-1, FakeKind::Static, "group"},
-        {-1, FakeKind::Static, "label"},
-        {IDC_NAMESIZE, FakeKind::Edit, ""},
-        {-1, FakeKind::Static, "label"},
-        {IDC_SAMPLESIZE, FakeKind::Edit, ""},
-        {IDC_DEFAULTS, FakeKind::PushButton, "defaults"},
-        {IDC_CLEARSAVED, FakeKind::PushButton, "clear"},
-        {IDOK, FakeKind::PushButton, "run"},
-        {IDCANCEL, FakeKind::PushButton, "close"},
-    };
-    for (const auto& c : controls) {
-        // An edit takes 30000 typed characters until the program limits it.
-        Fake.Controls.push_back({c.Id, c.Kind, c.Text, true, 0, 30000});
-    }
-    InitMainDialog(DialogHandle());
-    return DialogHandle();
+// A control that takes the user's input.
+FakeControl* Usable(int id) {
+    FakeControl* control = FakeControlOf(id);
+    return FakeDialogOpen() && control != nullptr && control->Enabled ? control : nullptr;
 }
 
-FakeControl& Control(int id) {
-    for (FakeControl& control : Fake.Controls) {
-        if (control.Id == id) {
-            return control;
-        }
-    }
-    ADD_FAILURE() << "no control " << id;
-    static FakeControl none;
-    return none;
-}
-
-void TypeInto(int id, const std::string& text) {
-    FakeControl& control = Control(id);
-    if (!control.Enabled) {
-        return;
-    }
-    for (size_t at = 0; at < text.size();) {
-        const int length = CharacterLength(text, at);
-        if (control.Text.size() + length <= static_cast<size_t>(control.Limit)) {
-            Replace(control, control.Text + text.substr(at, length));
-        }
-        at += length;
-    }
-}
-
-void PasteOver(int id, const std::string& text) {
-    FakeControl& control = Control(id);
-    if (!control.Enabled) {
-        return;
-    }
-    std::string pasted;
-    for (size_t at = 0; at < text.size();) {
-        const int length = CharacterLength(text, at);
-        if (pasted.size() + length > static_cast<size_t>(control.Limit)) {
-            break;
-        }
-        pasted += text.substr(at, length);
-        at += length;
-    }
-    Replace(control, pasted);
-}
-
-void Click(int id) {
-    FakeControl& control = Control(id);
-    if (!control.Enabled) {
-        return;
-    }
-    if (control.Kind == FakeKind::CheckBox) {
-        control.Checked = control.Checked ? 0 : 1;
-    }
-    Notify(control, ButtonClicked);
-}
-
-void PressEnter() {
-    Notify(Control(IDOK), ButtonClicked);
-}
-
-void FocusOn(int id) {
+void MoveFocus(FakeControl* next) {
     if (Fake.FocusId != 0) {
-        FakeControl& previous = Control(Fake.FocusId);
+        FakeControl& previous = *FakeControlOf(Fake.FocusId);
         Fake.FocusId = 0;
         if (previous.Kind == FakeKind::Edit) {
             Notify(previous, EditKillFocus);
         }
     }
-    if (id != 0) {
-        Fake.FocusId = id;
-        FakeControl& next = Control(id);
-        if (next.Kind == FakeKind::Edit) {
-            Notify(next, EditSetFocus);
+    if (next != nullptr) {
+        Fake.FocusId = next->Id;
+        if (next->Kind == FakeKind::Edit) {
+            Notify(*next, EditSetFocus);
         }
     }
 }
 
-// The dialog services over the fake.
+// The next enabled tab stop after index in template order, round the end.
+FakeControl* NextTabStop(size_t index) {
+    const size_t count = Fake.Controls.size();
+    for (size_t step = 1; step <= count; ++step) {
+        FakeControl& candidate = Fake.Controls[(index + step) % count];
+        if (candidate.TabStop && candidate.Enabled) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
 
-DialogWindow DialogItem(DialogWindow, int id) {
+void Press(FakeControl& button) {
+    MoveFocus(&button);
+    if (button.Kind == FakeKind::CheckBox) {
+        button.Checked = button.Checked ? 0 : 1;
+    }
+    Notify(button, ButtonClicked);
+}
+
+} // namespace
+
+void OpenFakeDialog() {
+    std::deque<FakeChooserAnswer> answers = std::move(Fake.ChooserAnswers);
+    Fake = FakeDialogState();
+    Fake.ChooserAnswers = std::move(answers);
+    Fake.EndResult = -2;
+    Fake.WorkFolder = std::filesystem::current_path().string();
+    const struct {
+        int Id;
+        FakeKind Kind;
+        bool TabStop;
+        char AccessKey;
+    } controls[] = {
+        {-1, FakeKind::Static, false, 'F'},
+        {IDC_SAVEFILE, FakeKind::Edit, true, 0},
+        {IDC_BROWSE, FakeKind::PushButton, true, 'B'},
+        {-1, FakeKind::GroupBox, false, 'D'},
+        {IDC_DBCS, FakeKind::CheckBox, true, 'J'},
+        {IDC_VERTICAL, FakeKind::CheckBox, true, 'V'},
+        {IDC_ADDSAMPLE_LABEL, FakeKind::Static, false, 'A'},
+        {IDC_ADDSAMPLE, FakeKind::Edit, true, 0},
+        {-1, FakeKind::GroupBox, false, 'O'},
+        {-1, FakeKind::Static, false, 'N'},
+        {IDC_NAMESIZE, FakeKind::Edit, true, 0},
+        {-1, FakeKind::Static, false, 'S'},
+        {IDC_SAMPLESIZE, FakeKind::Edit, true, 0},
+        {IDC_DEFAULTS, FakeKind::PushButton, true, 'T'},
+        {IDC_CLEARSAVED, FakeKind::PushButton, true, 'L'},
+        {IDOK, FakeKind::PushButton, true, 'G'},
+        {IDCANCEL, FakeKind::PushButton, true, 'C'},
+    };
+    for (const auto& c : controls) {
+        // An edit takes 30000 typed characters until the program limits it.
+        Fake.Controls.push_back({c.Id, c.Kind, c.TabStop, c.AccessKey, "", true, 0, 30000});
+    }
+    InitMainDialog(DialogHandle());
+    // The creation answered that the dialog manager sets the focus.
+    MoveFocus(NextTabStop(Fake.Controls.size() - 1));
+}
+
+bool FakeDialogOpen() {
+    return !Fake.Controls.empty() && Fake.EndResult == -2;
+}
+
+FakeControl* FakeControlOf(int id) {
     for (FakeControl& control : Fake.Controls) {
         if (control.Id == id) {
             return &control;
         }
     }
     return nullptr;
+}
+
+void FakeType(int id, const std::string& text) {
+    FakeControl* control = Usable(id);
+    if (control == nullptr) {
+        return;
+    }
+    if (Fake.FocusId != id) {
+        MoveFocus(control);
+    }
+    for (size_t at = 0; at < text.size();) {
+        const int length = CharacterLength(text, at);
+        if (CharacterCount(control->Text) < control->Limit) {
+            Replace(*control, control->Text + text.substr(at, length));
+        }
+        at += length;
+    }
+}
+
+void FakePaste(int id, const std::string& text) {
+    FakeControl* control = Usable(id);
+    if (control == nullptr) {
+        return;
+    }
+    if (Fake.FocusId != id) {
+        MoveFocus(control);
+    }
+    std::string pasted;
+    int characters = 0;
+    for (size_t at = 0; at < text.size() && characters < control->Limit; ++characters) {
+        const int length = CharacterLength(text, at);
+        pasted += text.substr(at, length);
+        at += length;
+    }
+    Replace(*control, pasted);
+}
+
+void FakeClick(int id) {
+    FakeControl* control = Usable(id);
+    if (control != nullptr) {
+        Press(*control);
+    }
+}
+
+void FakeFocus(int id) {
+    FakeControl* control = Usable(id);
+    if (control != nullptr && Fake.FocusId != id) {
+        MoveFocus(control);
+    }
+}
+
+void FakeEnter() {
+    // The default button's command, and only while that button takes input.
+    FakeControl* run = Usable(IDOK);
+    if (run != nullptr) {
+        Notify(*run, ButtonClicked);
+    }
+}
+
+void FakeEscape() {
+    if (FakeDialogOpen()) {
+        Notify(*FakeControlOf(IDCANCEL), ButtonClicked);
+    }
+}
+
+void FakeTab() {
+    if (!FakeDialogOpen()) {
+        return;
+    }
+    size_t index = Fake.Controls.size() - 1;
+    for (size_t i = 0; i < Fake.Controls.size(); ++i) {
+        if (Fake.Controls[i].Id == Fake.FocusId) {
+            index = i;
+        }
+    }
+    MoveFocus(NextTabStop(index));
+}
+
+void FakeAccessKey(char letter) {
+    if (!FakeDialogOpen()) {
+        return;
+    }
+    for (size_t i = 0; i < Fake.Controls.size(); ++i) {
+        FakeControl& control = Fake.Controls[i];
+        if (std::toupper(static_cast<unsigned char>(letter)) != control.AccessKey ||
+            !control.Enabled) {
+            continue;
+        }
+        if (control.Kind == FakeKind::Static || control.Kind == FakeKind::GroupBox) {
+            // A label's key goes to the control it names: the next tab stop.
+            MoveFocus(NextTabStop(i));
+        } else {
+            Press(control);
+        }
+        return;
+    }
+}
+
+void FakeCommand(int id, int code, bool withControlWindow) {
+    MainDialogCommand(DialogHandle(), id, code, withControlWindow ? FakeControlOf(id) : nullptr);
+}
+
+// The dialog services over the fake.
+
+DialogWindow DialogItem(DialogWindow, int id) {
+    return FakeControlOf(id);
 }
 
 void SetItemText(DialogWindow dialog, int id, const char* text) {
@@ -208,24 +298,36 @@ int IsItemChecked(DialogWindow dialog, int id) {
     return ControlOf(DialogItem(dialog, id))->Checked;
 }
 
+// Like the real dialog manager, the calls on a control ignore a null window.
 void SetControlText(DialogWindow control, const char* text) {
-    Replace(*ControlOf(control), text);
+    if (control != nullptr) {
+        Replace(*ControlOf(control), text);
+    }
 }
 
 void GetControlText(DialogWindow control, char* buffer, int capacity) {
-    Copy(ControlOf(control)->Text, buffer, capacity);
+    Copy(control != nullptr ? ControlOf(control)->Text : "", buffer, capacity);
 }
 
 int ControlTextLength(DialogWindow control) {
-    return static_cast<int>(ControlOf(control)->Text.size());
+    return control != nullptr ? static_cast<int>(ControlOf(control)->Text.size()) : 0;
 }
 
 void LimitControlText(DialogWindow control, int limit) {
-    ControlOf(control)->Limit = limit;
+    if (control != nullptr) {
+        ControlOf(control)->Limit = limit;
+    }
 }
 
 void EnableControl(DialogWindow control, int enabled) {
-    ControlOf(control)->Enabled = enabled != 0;
+    if (control == nullptr) {
+        return;
+    }
+    FakeControl& c = *ControlOf(control);
+    c.Enabled = enabled != 0;
+    if (!c.Enabled && Fake.FocusId == c.Id) {
+        MoveFocus(nullptr); // a disabled control keeps no focus
+    }
 }
 
 int IsControlEnabled(DialogWindow control) {
@@ -245,15 +347,30 @@ void EndMainDialog(DialogWindow, int result) {
 }
 
 SaveFileChoice ChooseSaveFile(DialogWindow, const SaveFileRequest& request) {
-    Fake.SaveFileRequests.push_back({request.FilterName, request.FilterPattern,
-                                     request.DefaultExtension, request.File, request.FileCapacity});
-    if (Fake.NextChoice == SaveFileChosen) {
-        Copy(Fake.ChosenFile, request.File, request.FileCapacity);
-    } else {
-        // Whatever a cancelled chooser leaves in the buffer must not reach the field.
-        Copy("scribbled", request.File, request.FileCapacity);
+    Fake.Choosers.push_back({request.FilterName, request.FilterPattern, request.DefaultExtension,
+                             request.File, request.FileCapacity});
+    FakeChooserAnswer answer = {SaveFileCancelled, ""};
+    if (!Fake.ChooserAnswers.empty()) {
+        answer = Fake.ChooserAnswers.front();
+        Fake.ChooserAnswers.pop_front();
     }
-    return Fake.NextChoice;
+    if (answer.Choice != SaveFileChosen) {
+        // Whatever a chooser leaves in the buffer when it is not confirmed must not be used.
+        Copy("scribbled", request.File, request.FileCapacity);
+        return answer.Choice;
+    }
+    // As a system's chooser: a bare name is taken in the working folder, and the default
+    // extension goes on a name typed without one.
+    std::string path = answer.Typed;
+    if (path.find('/') == std::string::npos) {
+        path = Fake.WorkFolder + "/" + path;
+    }
+    const size_t name = path.rfind('/') + 1;
+    if (path.find('.', name) == std::string::npos && request.DefaultExtension[0] != '\0') {
+        path += std::string(".") + request.DefaultExtension;
+    }
+    Copy(path, request.File, request.FileCapacity);
+    return SaveFileChosen;
 }
 
 int ImeOpenStatus(DialogWindow) {

@@ -1,24 +1,30 @@
 #pragma once
 
-// A dialog manager in memory for the dialog's logic: the controls of dialog 107, the same
-// synchronous edit notifications as the real one (setting or typing text raises EditUpdate,
-// then EditChange, before the call returns), and scripted answers for the message box, the
-// save-file chooser and the input method.
+// A dialog manager in memory for the dialog's logic: the controls of dialog 107 with the
+// effects the logic relies on from the real one (setting or typing text raises EditUpdate,
+// then EditChange, before the call returns; limits count characters; a click focuses its
+// button; Enter runs only an enabled default button; the first tab stop takes the focus at
+// the start; a control disabled while it has the focus loses it), the keyboard's Tab and
+// access keys over the template's order, and scripted answers for the save-file chooser.
+// The same rule suite runs over it and over the real dialog manager (dialog_driver.h).
 
 #include "ui/dialog_services.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
-enum class FakeKind { Static, Edit, PushButton, CheckBox };
+enum class FakeKind { Static, GroupBox, Edit, PushButton, CheckBox };
 
 struct FakeControl {
     int Id;
     FakeKind Kind;
+    bool TabStop;
+    char AccessKey; // the letter after "&" in its text, 0 for none
     std::string Text;
     bool Enabled;
     int Checked;
-    int Limit; // typing limit in bytes
+    int Limit; // typing limit in characters (a double-byte character is one)
 };
 
 struct FakeMessageBox {
@@ -26,7 +32,7 @@ struct FakeMessageBox {
     std::string Caption;
 };
 
-struct FakeSaveFileRequest {
+struct FakeChooser {
     std::string FilterName;
     std::string FilterPattern;
     std::string DefaultExtension;
@@ -34,31 +40,40 @@ struct FakeSaveFileRequest {
     int FileCapacity;
 };
 
+struct FakeChooserAnswer {
+    SaveFileChoice Choice;
+    std::string Typed; // with SaveFileChosen: what the user typed as the name
+};
+
 struct FakeDialogState {
     std::vector<FakeControl> Controls; // template order; never resized after opening
     bool IconSet;
     int EndResult; // -2 while the dialog is open
     std::vector<FakeMessageBox> MessageBoxes;
-    std::vector<FakeSaveFileRequest> SaveFileRequests;
-    SaveFileChoice NextChoice; // what the chooser answers
-    std::string ChosenFile;    // the path it answers with SaveFileChosen
-    int ImeOpen;               // one input context for the whole dialog, as on Windows
-    int FocusId;               // 0: no control has the focus
+    std::vector<FakeChooser> Choosers;
+    std::deque<FakeChooserAnswer> ChooserAnswers; // cancel when empty
+    std::string WorkFolder;                       // where a bare chosen name is taken
+    int ImeOpen; // one input context for the whole dialog, as on Windows
+    int FocusId; // 0: no control has the focus
 };
 
 extern FakeDialogState Fake;
 
-// Builds the controls of the template and sends the creation to the logic.
-DialogWindow OpenFakeDialog();
+// Builds the controls of the template, sends the creation to the logic and focuses the
+// first tab stop.
+void OpenFakeDialog();
+bool FakeDialogOpen();
 
-FakeControl& Control(int id);
-// The user types text at the end of the field (up to its limit), one character at a time.
-void TypeInto(int id, const std::string& text);
-// The user replaces the field's whole text at once, as a paste over a selection does.
-void PasteOver(int id, const std::string& text);
-// The user clicks a button; a check box toggles first. Disabled controls take no click.
-void Click(int id);
-// Enter: the dialog manager sends Run with the default button, whatever its state.
-void PressEnter();
-// Moves the focus to a control (0: out of the dialog), with the edits' focus notifications.
-void FocusOn(int id);
+FakeControl* FakeControlOf(int id); // null when there is no such control
+
+// The user's input. Each does nothing on a disabled control or an ended dialog.
+void FakeType(int id, const std::string& text);  // at the end, one character at a time
+void FakePaste(int id, const std::string& text); // over the whole text
+void FakeClick(int id);                          // focuses the button; a check box toggles
+void FakeFocus(int id);
+void FakeEnter();
+void FakeEscape();
+void FakeTab();
+void FakeAccessKey(char letter);
+// A command as the dialog manager sends it, with the control's window or none.
+void FakeCommand(int id, int code, bool withControlWindow);

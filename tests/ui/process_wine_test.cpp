@@ -98,6 +98,14 @@ TEST(ProcessWineTest, SecondStartBringsTheFirstForwardAndCloseEndsWithZero) {
     PROCESS_INFORMATION second = Start("");
     EXPECT_EQ(ExitCodeWithin(second, 20000), 0u);
     Finish(second);
+    // The change of the foreground window reaches this process through the display server,
+    // a moment after the second copy asked for it.
+    for (int i = 0; i < 100 && GetForegroundWindow() != dialog; ++i) {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&message);
+        }
+        Sleep(20);
+    }
     EXPECT_EQ(GetForegroundWindow(), dialog);
     int dialogs = 0;
     EnumWindows(CountTavikDialogs, reinterpret_cast<LPARAM>(&dialogs));
