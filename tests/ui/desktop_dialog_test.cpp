@@ -35,6 +35,13 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
+void QuietOffscreenNotices(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+    if (!message.startsWith(QLatin1String("This plugin does not support"))) {
+        qt_message_output(type, context, message);
+    }
+}
+
 struct TemplateRect {
     int Id;
     bool Icon;
@@ -51,6 +58,8 @@ protected:
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
+        // The offscreen platform says so for each window feature it lacks (raising, size hints).
+        qInstallMessageHandler(QuietOffscreenNotices);
         static int argc = 1;
         static char name[] = "ui_desktop_dialog_test";
         static char* argv[] = {name, nullptr};

@@ -47,6 +47,13 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
+void QuietOffscreenNotices(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+    if (!message.startsWith(QLatin1String("This plugin does not support"))) {
+        qt_message_output(type, context, message);
+    }
+}
+
 const char OptionsKey[] = "Software\\Brelmwick\\Tavik";
 const char* const ValueNames[] = {"NameFontSize", "SampleFontSize", "SaveFile",
                                   "Dbcs",         "Vertical",       "AdditionalSample"};
@@ -160,7 +167,6 @@ void AnswerChooserWindow(QFileDialog* chooser) {
     if (nameEdit != nullptr) {
         seen.InitialName = QFile::encodeName(nameEdit->text()).toStdString();
     }
-    seen.ReadOnlyBoxShown = -1; // this chooser has none
     seen.AskedToReplace = 0;
     Choosers.push_back(seen);
 
@@ -255,6 +261,8 @@ void EnsureApplication() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->path() + QStringLiteral("/config")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home->path()));
+    // The offscreen platform says so for each window feature it lacks (raising, size hints).
+    qInstallMessageHandler(QuietOffscreenNotices);
     static int argc = 1;
     static char name[] = "ui_dialog_qt_test";
     static char* argv[] = {name, nullptr};
