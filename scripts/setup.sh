@@ -14,10 +14,11 @@ build_packages=(
 # The tests: GoogleTest and Google Benchmark, the Windows build under Wine with a virtual
 # display, the generated test fonts, the Japanese locale with its system messages and fonts,
 # the readers that open the catalogue, the pictures, and the formatter. The desktop program
-# (tavik): Qt 6 Widgets, and the validators of its desktop entry and metainfo.
+# (tavik): Qt 6 Widgets, the validators of its desktop entry and metainfo, and man to read
+# its manual pages.
 test_packages=(
   build-essential clang-format
-  qt6-base-dev desktop-file-utils appstream
+  qt6-base-dev desktop-file-utils appstream man-db
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth x11-utils imagemagick
