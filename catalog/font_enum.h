@@ -2,11 +2,29 @@
 
 #include <cstdint>
 
-enum : uint32_t { TrueTypeFontType = 4 }; // TRUETYPE_FONTTYPE
+// The enumeration's font type bits: TrueType outlines, and the device bit that OpenType
+// faces with CFF outlines carry instead.
+enum : uint32_t { DeviceFontType = 2, TrueTypeFontType = 4 };
+
+// A face name holds at most this many bytes before its terminator (LF_FACESIZE less one).
+enum { FaceNameBytes = 31 };
+
+// The family in the high nibble of the pitch-and-family byte.
+enum : uint8_t {
+    DontCareFamily = 0x00,
+    RomanFamily = 0x10,
+    SwissFamily = 0x20,
+    ModernFamily = 0x30,
+    ScriptFamily = 0x40,
+    DecorativeFamily = 0x50,
+};
+
+// The pitch in its low bits.
+enum : uint8_t { FixedPitch = 1, VariablePitch = 2 };
 
 // One face as the system reports it for one requested character set.
 struct FontAnswer {
-    const char* FaceName; // ANSI code page, NUL-terminated, at most 31 bytes
+    const char* FaceName; // ANSI code page, NUL-terminated, at most FaceNameBytes bytes
     uint8_t PitchAndFamily;
     uint8_t CharSet;
     uint32_t FontType; // the enumeration's font type bits

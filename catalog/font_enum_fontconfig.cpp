@@ -1,52 +1,28 @@
-// The font enumeration on Linux: fontconfig lists the installed faces, their sfnt tables are
-// read (sfnt_face_fontconfig.cpp), and the answers are derived the way GDI derives them on a
-// Japanese Windows: face name in code page 932, pitch and family from PANOSE and post,
-// character sets from the OS/2 code page bits, a vertical "@" twin for double-byte faces.
+// The font enumeration on Linux: fontconfig lists the installed faces, and the bytes of
+// their files are read for the portable rules of how a Japanese Windows reports them
+// (sfnt_rules.h for each face, font_answers.h for the requests).
 //
 // All faces are read once per call; every request is then answered from that table.
 
-#include "catalog/dbcs.h"
+#include "catalog/font_answers.h"
 #include "catalog/font_enum.h"
-#include "catalog/sfnt_face_fontconfig.h"
+#include "catalog/name_text.h"
+#include "catalog/sfnt_rules.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <iconv.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
-
-enum : uint32_t { DoubleByteCodePages = 0x1Fu << 17 }; // Japanese, Chinese, Korean, Johab
-
-enum { FaceNameBytes = 31 }; // LF_FACESIZE less the terminator
-
-// The character set that each code page bit of OS/2 ulCodePageRange1 stands for.
-struct CodePageCharSet {
-    uint8_t Bit;
-    uint8_t CharSet;
-};
-const CodePageCharSet CodePageCharSets[] = {
-    {0, 0},    {1, 238},  {2, 204},  {3, 161},  {4, 162},  {5, 177},  {6, 178}, {7, 186},  {8, 163},
-    {16, 222}, {17, 128}, {18, 134}, {19, 129}, {20, 136}, {21, 130}, {29, 77}, {30, 255}, {31, 2},
-};
-
-// One answer that some request may give: a face name (horizontal or "@") with the
-// properties of one face that carries it.
-struct Candidate {
-    char Name[FaceNameBytes + 1];
-    uint8_t Vertical;
-    uint8_t PitchAndFamily;
-    uint8_t StyleRank;       // regular 0, bold 1, italic 2, bold italic 3
-    uint16_t WeightDistance; // from the regular weight 400, for faces of the same style
-    uint32_t FontType;
-    uint32_t CodePages;
-    uint32_t Order; // position of the face in the file order, the last tie-breaker
-};
 
 // A growable array of plain records; a failed growth is reported, never thrown.
 template <typename T> struct Array {
@@ -85,78 +61,6 @@ bool ListedFaceBefore(const ListedFace& a, const ListedFace& b) {
     return byFile != 0 ? byFile < 0 : a.Index < b.Index;
 }
 
-bool CandidateBefore(const Candidate& a, const Candidate& b) {
-    if (a.Vertical != b.Vertical) {
-        return a.Vertical < b.Vertical;
-    }
-    const int byName = std::strcmp(a.Name, b.Name); // code page 932 bytes, as unsigned
-    if (byName != 0) {
-        return byName < 0;
-    }
-    if (a.StyleRank != b.StyleRank) {
-        return a.StyleRank < b.StyleRank;
-    }
-    if (a.WeightDistance != b.WeightDistance) {
-        return a.WeightDistance < b.WeightDistance;
-    }
-    return a.Order < b.Order;
-}
-
-// The "@" name of a vertical twin: the "@" counts toward the 31 bytes, and the cut never
-// splits a double-byte character.
-void VerticalName(const char* name, char* out) {
-    size_t length = 0;
-    while (name[length] != '\0') {
-        const size_t step =
-            IsLeadByte(static_cast<unsigned char>(name[length])) && name[length + 1] != '\0' ? 2
-                                                                                             : 1;
-        if (1 + length + step > FaceNameBytes) {
-            break;
-        }
-        length += step;
-    }
-    out[0] = '@';
-    std::memcpy(out + 1, name, length);
-    out[1 + length] = '\0';
-}
-
-bool SameAnswer(const Candidate& a, const Candidate& b) {
-    return a.Vertical == b.Vertical && std::strcmp(a.Name, b.Name) == 0;
-}
-
-// Keeps one candidate per face name, the first by style, which decides the name's sets and
-// family; then adds the "@" twins of the double-byte ones, after all horizontal names.
-bool DecideAnswers(Array<Candidate>& candidates) {
-    std::sort(candidates.Items, candidates.Items + candidates.Count, CandidateBefore);
-    size_t kept = 0;
-    for (size_t i = 0; i < candidates.Count; ++i) {
-        if (kept == 0 || !SameAnswer(candidates.Items[kept - 1], candidates.Items[i])) {
-            candidates.Items[kept++] = candidates.Items[i];
-        }
-    }
-    candidates.Count = kept;
-    for (size_t i = 0; i < kept; ++i) {
-        if ((candidates.Items[i].CodePages & DoubleByteCodePages) != 0) {
-            Candidate vertical = candidates.Items[i];
-            vertical.Vertical = 1;
-            VerticalName(candidates.Items[i].Name, vertical.Name);
-            if (!Append(candidates, vertical)) {
-                return false;
-            }
-        }
-    }
-    // Two long names that differ only past the cut share one "@" name: it answers once.
-    std::sort(candidates.Items + kept, candidates.Items + candidates.Count, CandidateBefore);
-    size_t end = kept;
-    for (size_t i = kept; i < candidates.Count; ++i) {
-        if (end == kept || !SameAnswer(candidates.Items[end - 1], candidates.Items[i])) {
-            candidates.Items[end++] = candidates.Items[i];
-        }
-    }
-    candidates.Count = end;
-    return true;
-}
-
 // Only sfnt files can hold TrueType or OpenType outlines; fontconfig names the format.
 bool MayBeSfnt(FcPattern* pattern) {
     FcChar8* format = nullptr;
@@ -192,41 +96,70 @@ bool ListFaces(FcFontSet* set, Array<ListedFace>& faces) {
     return true;
 }
 
-// The open folder and file of the faces being read: the faces come sorted by path, so each
-// folder is opened once and a collection's file once for all its faces.
+// The open folder and file of the faces being read, with the start of the file: the faces
+// come sorted by path, so each folder is opened once and a collection's file once for all
+// its faces.
 struct OpenFiles {
     char Folder[4096];
     int FolderFd;
     const char* File;
     int FileFd;
+    uint64_t FileSize;
+    unsigned char Head[1024]; // the start of the file: the directory and OS/2 of most faces
+    uint64_t HeadLength;
+    bool HeadRead;
+    bool TryOnly;    // read only what the page cache holds; ask for the rest
+    bool WouldBlock; // a read in try mode found bytes missing
 };
 
-void CloseFiles(OpenFiles& open) {
+void CloseFile(OpenFiles& open) {
     if (open.FileFd >= 0) {
         close(open.FileFd);
     }
+    open.FileFd = -1;
+    open.File = nullptr;
+}
+
+void CloseFiles(OpenFiles& open) {
+    CloseFile(open);
     if (open.FolderFd >= 0) {
         close(open.FolderFd);
     }
-    open.FileFd = open.FolderFd = -1;
-    open.File = nullptr;
+    open.FolderFd = -1;
     open.Folder[0] = '\0';
 }
 
-int OpenFace(OpenFiles& open, const char* path) {
+// Opens without waiting (a file that has become a FIFO or a device would block in open) and
+// keeps regular files only.
+int OpenRegularFile(int folderFd, const char* path, uint64_t& size) {
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    const int fd = folderFd >= 0 ? openat(folderFd, path, flags) : ::open(path, flags);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    size = static_cast<uint64_t>(status.st_size);
+    // A few small reads far apart: read-ahead around them would only be wasted.
+    posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+    return fd;
+}
+
+bool OpenFace(OpenFiles& open, const char* path) {
     if (open.File && std::strcmp(open.File, path) == 0) {
-        return open.FileFd;
+        return open.FileFd >= 0;
     }
-    if (open.FileFd >= 0) {
-        close(open.FileFd);
-        open.FileFd = -1;
-    }
+    CloseFile(open);
     open.File = path;
+    open.HeadRead = false;
     const char* slash = std::strrchr(path, '/');
     const size_t folderLength = slash ? static_cast<size_t>(slash - path) + 1 : 0;
     if (folderLength == 0 || folderLength >= sizeof open.Folder) {
-        open.FileFd = ::open(path, O_RDONLY | O_CLOEXEC);
-        return open.FileFd;
+        open.FileFd = OpenRegularFile(-1, path, open.FileSize);
+        return open.FileFd >= 0;
     }
     if (std::strncmp(open.Folder, path, folderLength) != 0 || open.Folder[folderLength] != '\0') {
         if (open.FolderFd >= 0) {
@@ -236,122 +169,206 @@ int OpenFace(OpenFiles& open, const char* path) {
         open.Folder[folderLength] = '\0';
         open.FolderFd = ::open(open.Folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
-    open.FileFd = open.FolderFd >= 0 ? openat(open.FolderFd, slash + 1, O_RDONLY | O_CLOEXEC)
-                                     : ::open(path, O_RDONLY | O_CLOEXEC);
-    return open.FileFd;
+    open.FileFd = open.FolderFd >= 0 ? OpenRegularFile(open.FolderFd, slash + 1, open.FileSize)
+                                     : OpenRegularFile(-1, path, open.FileSize);
+    return open.FileFd >= 0;
 }
 
-// One share of the listed faces, read by one thread into candidates of its own.
-struct ReadShare {
+// Set once the system refuses reads that do not wait: every read then waits.
+std::atomic<bool> NoWaitUnsupported{false};
+
+// Reads length bytes at offset. In try mode only what the page cache holds is read: the
+// rest is asked for (read in the background) and the read fails with WouldBlock set.
+bool ReadFully(OpenFiles& open, unsigned char* out, uint64_t length, uint64_t offset) {
+    uint64_t done = 0;
+    while (done < length) {
+        ssize_t got;
+        if (open.TryOnly && !NoWaitUnsupported) {
+            struct iovec part = {out + done, static_cast<size_t>(length - done)};
+            got = preadv2(open.FileFd, &part, 1, static_cast<off_t>(offset + done), RWF_NOWAIT);
+            if (got < 0 && errno == EAGAIN) {
+                posix_fadvise(open.FileFd, static_cast<off_t>(offset + done),
+                              static_cast<off_t>(length - done), POSIX_FADV_WILLNEED);
+                open.WouldBlock = true;
+                return false;
+            }
+            if (got < 0 && (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS)) {
+                NoWaitUnsupported = true;
+                continue;
+            }
+        } else {
+            got = pread(open.FileFd, out + done, length - done, static_cast<off_t>(offset + done));
+        }
+        if (got <= 0) {
+            return false;
+        }
+        done += static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
+// The file's bytes for the rules: from the head when it holds them, else read into buffer.
+const unsigned char* ReadFileBytes(void* context, uint64_t offset, uint64_t length,
+                                   unsigned char* buffer) {
+    OpenFiles& open = *static_cast<OpenFiles*>(context);
+    if (open.WouldBlock || offset > open.FileSize || length > open.FileSize - offset) {
+        return nullptr;
+    }
+    if (!open.HeadRead) {
+        const uint64_t headLength = std::min<uint64_t>(open.FileSize, sizeof open.Head);
+        if (ReadFully(open, open.Head, headLength, 0)) {
+            open.HeadLength = headLength;
+        } else if (open.WouldBlock) {
+            return nullptr;
+        } else {
+            open.HeadLength = 0;
+        }
+        open.HeadRead = true;
+    }
+    if (offset + length <= open.HeadLength) {
+        return open.Head + offset;
+    }
+    return ReadFully(open, buffer, length, offset) ? buffer : nullptr;
+}
+
+// What the readers share: the listed faces, one slot per face for what was read there, and
+// the next batch of faces to be taken.
+struct Reading {
     const ListedFace* Faces;
-    size_t Begin;
-    size_t End;
-    Array<Candidate> Candidates;
-    bool Ok;
+    size_t Count;
+    FontCandidate* Read; // a face that was not read keeps an empty name
+    std::atomic<size_t> Next;
+    std::atomic<bool> Failed;
 };
 
-void ReadFaces(ReadShare& share) {
-    iconv_t cd = iconv_open("CP932", "UTF-16BE");
-    auto* scratch = static_cast<SfntScratch*>(std::malloc(sizeof(SfntScratch)));
-    share.Ok = cd != reinterpret_cast<iconv_t>(-1) && scratch;
-    OpenFiles open = {{}, -1, nullptr, -1};
-    for (size_t i = share.Begin; share.Ok && i < share.End; ++i) {
-        const int fd = OpenFace(open, share.Faces[i].File);
-        SfntFace face;
-        if (fd < 0 || !ReadSfntFace(fd, share.Faces[i].Index, cd, *scratch, face)) {
-            continue; // unreadable, damaged, or not a face that the system reports
-        }
-        Candidate candidate = {};
-        std::memcpy(candidate.Name, face.Name, sizeof candidate.Name);
-        candidate.PitchAndFamily = face.PitchAndFamily;
-        candidate.StyleRank = face.StyleRank;
-        candidate.WeightDistance = face.WeightDistance;
-        candidate.FontType = face.FontType;
-        candidate.CodePages = face.CodePages;
-        candidate.Order = static_cast<uint32_t>(i);
-        share.Ok = Append(share.Candidates, candidate);
+// What one reader needs, set up before the readers start (so that they allocate nothing).
+struct Reader {
+    Reading* Shared;
+    NameTextConverter Names;
+    OpenFiles Open;
+    SfntScratch Scratch;
+};
+
+// Reading is small reads of many files: a few threads take batches of faces in turn, and
+// the reads of a batch are under way at once (see ReadFaces), so that a cold disk has
+// hundreds of reads to work on. The result does not depend on who read what (each face
+// keeps its place in the file order).
+enum { MaxReaders = 8, FacesPerBatch = 32 };
+
+// Reads one face into its slot. In try mode returns false, and reads nothing, when bytes of
+// the face are not in the page cache yet (they have been asked for).
+bool ReadFace(Reader& reader, size_t i, bool tryOnly) {
+    Reading& reading = *reader.Shared;
+    OpenFiles& open = reader.Open;
+    FontCandidate& slot = reading.Read[i];
+    const ListedFace& listed = reading.Faces[i];
+    open.TryOnly = tryOnly;
+    open.WouldBlock = false;
+    bool read = OpenFace(open, listed.File);
+    if (read) {
+        const SfntSource source = {ReadFileBytes, &open, open.FileSize};
+        read = ReadSfntFace(source, listed.Index, reader.Names, reader.Scratch, slot.Face) == 1;
     }
-    CloseFiles(open);
-    std::free(scratch);
-    if (cd != reinterpret_cast<iconv_t>(-1)) {
-        iconv_close(cd);
+    if (open.WouldBlock) {
+        return false; // read again next time; what was read of the head stays
     }
+    if (!read) {
+        slot.Face.Name[0] = '\0'; // unreadable, damaged, or not reported
+    }
+    slot.Order = static_cast<uint32_t>(i);
+    slot.Vertical = 0;
+    return true;
 }
 
-void* ReadFacesThread(void* share) {
-    ReadFaces(*static_cast<ReadShare*>(share));
+void ReadFaces(Reader& reader) {
+    Reading& reading = *reader.Shared;
+    while (!reading.Failed) {
+        const size_t begin = reading.Next.fetch_add(FacesPerBatch);
+        if (begin >= reading.Count) {
+            break;
+        }
+        const size_t end = std::min<size_t>(begin + FacesPerBatch, reading.Count);
+        // Twice without waiting, then waiting: a face whose bytes are not all in the page
+        // cache asks for them and waits for a later round, so that the reads of a whole
+        // batch are under way at once instead of one after the other.
+        uint32_t pending[FacesPerBatch];
+        size_t pendingCount = 0;
+        for (size_t i = begin; i < end; ++i) {
+            pending[pendingCount++] = static_cast<uint32_t>(i);
+        }
+        for (int round = 0; round < 3 && pendingCount > 0; ++round) {
+            size_t deferred = 0;
+            for (size_t p = 0; p < pendingCount; ++p) {
+                if (!ReadFace(reader, pending[p], round < 2)) {
+                    pending[deferred++] = pending[p];
+                }
+            }
+            pendingCount = deferred;
+        }
+    }
+    CloseFiles(reader.Open);
+}
+
+void* ReadFacesThread(void* reader) {
+    ReadFaces(*static_cast<Reader*>(reader));
     return nullptr;
 }
 
-// Reading is small reads of many files, so a few threads share it; the result does not
-// depend on how the faces were shared (each candidate keeps its place in the file order).
-enum { MaxReaders = 8, FacesPerReader = 256 };
-
 // Reads every listed face once into the decided answers. Returns false when memory runs out.
-bool ReadCandidates(FcFontSet* set, Array<Candidate>& candidates) {
+bool ReadAnswers(FcFontSet* set, FontAnswerTable& answers) {
     Array<ListedFace> faces = {nullptr, 0, 0};
-    bool ok = ListFaces(set, faces);
-    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-    size_t readers = faces.Count / FacesPerReader + 1;
-    readers = std::min<size_t>(readers, cores > 0 ? static_cast<size_t>(cores) : 1);
-    readers = std::min<size_t>(readers, MaxReaders);
-    ReadShare shares[MaxReaders] = {};
+    if (!ListFaces(set, faces)) {
+        FreeArray(faces);
+        return false;
+    }
+    Reading reading;
+    reading.Faces = faces.Items;
+    reading.Count = faces.Count;
+    reading.Read = static_cast<FontCandidate*>(std::calloc(faces.Count + 1, sizeof(FontCandidate)));
+    reading.Next = 0;
+    const size_t count = std::min<size_t>(faces.Count / FacesPerBatch + 1, MaxReaders);
+    auto* readers = static_cast<Reader*>(std::calloc(count, sizeof(Reader)));
+    size_t ready = 0;
+    for (; readers && ready < count; ++ready) {
+        Reader& r = readers[ready];
+        r.Shared = &reading;
+        r.Open.FolderFd = r.Open.FileFd = -1;
+        if (!OpenNameTextConverter(r.Names)) {
+            break;
+        }
+    }
+    reading.Failed = !reading.Read || ready < count;
+
+    // The calling thread reads too; a thread that cannot start leaves its share to the others.
     pthread_t threads[MaxReaders];
     bool started[MaxReaders] = {};
-    for (size_t r = 0; ok && r < readers; ++r) {
-        shares[r] = {faces.Items,
-                     faces.Count * r / readers,
-                     faces.Count * (r + 1) / readers,
-                     {nullptr, 0, 0},
-                     false};
-        // The first share is read here; a thread that cannot start is read here as well.
-        started[r] =
-            r > 0 && pthread_create(&threads[r], nullptr, ReadFacesThread, &shares[r]) == 0;
+    for (size_t r = 1; !reading.Failed && r < count; ++r) {
+        started[r] = pthread_create(&threads[r], nullptr, ReadFacesThread, &readers[r]) == 0;
     }
-    if (ok && readers > 0) {
-        ReadFaces(shares[0]);
+    if (!reading.Failed) {
+        ReadFaces(readers[0]);
     }
-    for (size_t r = 0; ok && r < readers; ++r) {
+    for (size_t r = 1; r < count; ++r) {
         if (started[r]) {
             pthread_join(threads[r], nullptr);
-        } else if (r > 0) {
-            ReadFaces(shares[r]);
         }
     }
-    for (size_t r = 0; r < readers; ++r) {
-        for (size_t i = 0; ok && i < shares[r].Candidates.Count; ++i) {
-            ok = Append(candidates, shares[r].Candidates.Items[i]);
-        }
-        ok = ok && shares[r].Ok;
-        FreeArray(shares[r].Candidates);
+    for (size_t r = 0; r < ready; ++r) {
+        CloseNameTextConverter(readers[r].Names);
     }
+    std::free(readers);
+
+    bool ok = !reading.Failed;
+    size_t kept = 0;
+    for (size_t i = 0; ok && i < faces.Count; ++i) {
+        if (reading.Read[i].Face.Name[0] != '\0') {
+            reading.Read[kept++] = reading.Read[i];
+        }
+    }
+    ok = ok && DecideFontAnswers(reading.Read, kept, answers);
+    std::free(reading.Read);
     FreeArray(faces);
-    return ok && DecideAnswers(candidates);
-}
-
-uint32_t CodePageOf(uint8_t charSet) {
-    for (const CodePageCharSet& entry : CodePageCharSets) {
-        if (entry.CharSet == charSet) {
-            return 1u << entry.Bit;
-        }
-    }
-    return 0;
-}
-
-// One request: every decided name whose face supports the set, in the table's order.
-void AnswerRequest(const Array<Candidate>& answers, uint8_t charSet, FontAnswerSink sink,
-                   void* context) {
-    const uint32_t codePage = CodePageOf(charSet);
-    for (size_t i = 0; codePage != 0 && i < answers.Count; ++i) {
-        const Candidate& c = answers.Items[i];
-        if ((c.CodePages & codePage) == 0) {
-            continue;
-        }
-        const FontAnswer answer = {c.Name, c.PitchAndFamily, charSet, c.FontType};
-        if (sink(answer, context) == 0) {
-            return;
-        }
-    }
+    return ok;
 }
 
 } // namespace
@@ -361,28 +378,18 @@ void EnumerateFonts(const uint8_t* charSets, int count, FontAnswerSink sink, voi
     if (!config) {
         return;
     }
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_SCALABLE, FC_FONTFORMAT, nullptr);
-    FcFontSet* set = pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
 
-    Array<Candidate> candidates = {nullptr, 0, 0};
+    // The system's faces as the configuration holds them (no copy of every pattern).
+    FcFontSet* set = FcConfigGetFonts(config, FcSetSystem);
+
+    FontAnswerTable answers = {nullptr, 0};
     // Without memory for the whole table nothing is answered: a partial table would pass
     // for all installed faces.
-    if (set && ReadCandidates(set, candidates)) {
+    if (set && ReadAnswers(set, answers)) {
         for (int i = 0; i < count; ++i) {
-            AnswerRequest(candidates, charSets[i], sink, context);
+            AnswerRequest(answers, charSets[i], sink, context);
         }
     }
-
-    FreeArray(candidates);
-    if (set) {
-        FcFontSetDestroy(set);
-    }
-    if (objects) {
-        FcObjectSetDestroy(objects);
-    }
-    if (pattern) {
-        FcPatternDestroy(pattern);
-    }
+    ReleaseFontAnswers(answers);
     FcConfigDestroy(config);
 }

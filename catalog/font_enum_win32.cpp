@@ -2,6 +2,16 @@
 
 #include <windows.h>
 
+static_assert(TrueTypeFontType == TRUETYPE_FONTTYPE && DeviceFontType == DEVICE_FONTTYPE,
+              "the portable font type bits are GDI's");
+static_assert(FaceNameBytes + 1 == LF_FACESIZE, "a face name fills lfFaceName");
+static_assert(DontCareFamily == FF_DONTCARE && RomanFamily == FF_ROMAN && SwissFamily == FF_SWISS &&
+                  ModernFamily == FF_MODERN && ScriptFamily == FF_SCRIPT &&
+                  DecorativeFamily == FF_DECORATIVE,
+              "the portable families are GDI's");
+static_assert(FixedPitch == FIXED_PITCH && VariablePitch == VARIABLE_PITCH,
+              "the portable pitches are GDI's");
+
 namespace {
 
 struct Request {

@@ -12,12 +12,10 @@ enum : uint8_t {
     ShiftJisCharSet = 128,
 };
 
-enum : uint8_t { RomanFamily = 0x10 };
-
 #pragma pack(push, 1)
 struct FontEntry {
-    char FaceName[32]; // as enumerated, NUL-terminated, the rest zero
-    uint8_t Family;    // pitch and family with the pitch bits cleared
+    char FaceName[FaceNameBytes + 1]; // as enumerated, NUL-terminated, the rest zero
+    uint8_t Family;                   // pitch and family with the pitch bits cleared
     uint8_t CharSet;
 };
 #pragma pack(pop)

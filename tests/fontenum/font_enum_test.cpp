@@ -10,7 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -191,9 +195,46 @@ TEST(FontconfigEnumeration, NoFontsNoAnswers) {
 TEST(FontconfigEnumeration, DamagedFilesAreLeftOutSafely) {
     // Files that fontconfig listed before they were cut or their tables broken: empty, cut in
     // the header or the table directory, 65535 tables, name strings or records outside the
-    // name table. Only the intact face answers.
+    // name table; and one that became a FIFO, which must be passed over without waiting for
+    // a writer (should the reader wait after all, the alarm ends the test instead of hanging
+    // it). Only the intact face answers.
+    alarm(60);
     EXPECT_EQ(EnumerateWith("damaged.conf", {0, 2, 77, 128}),
               std::vector<std::string>{"0 4 22 Tavik Intact"});
+    alarm(0);
+}
+
+// Drops the files under folder from the page cache (they are this test's own), so that the
+// next reading finds them on disk only.
+void EvictFolder(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    ASSERT_NE(dir, nullptr) << folder;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string path = folder + "/" + entry->d_name;
+        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        struct stat status;
+        if (fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+            fdatasync(fd);
+            posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        } else if (fd >= 0 && S_ISDIR(status.st_mode) && entry->d_name[0] != '.') {
+            EvictFolder(path);
+        }
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    closedir(dir);
+}
+
+TEST(FontconfigEnumeration, FilesOnlyOnDiskGiveTheSameAnswers) {
+    // Faces whose bytes are not in the page cache are asked for and read in a later round:
+    // the answers must not depend on it.
+    const std::string conf = std::getenv("FONTCONFIG_FILE");
+    const std::string folder = conf.substr(0, conf.rfind('/'));
+    EvictFolder(folder + "/fonts");
+    EXPECT_EQ(Enumerate({0, 2, 77, 128}), AllAnswers);
+    EvictFolder(folder + "/many");
+    EXPECT_EQ(EnumerateWith("many.conf", {0}).size(), 1030u);
 }
 
 TEST(FontconfigEnumeration, ManyFacesInManyFoldersAnswerEachOnceInOrder) {

@@ -228,7 +228,7 @@ def write_damaged(out, damaged):
     shutil.rmtree(damaged, ignore_errors=True)
     os.makedirs(damaged)
     good = build({ENGLISH: "Tavik Damaged"}, REGULAR, LATIN1, (2, 11, 3), 0, "glyf", {})
-    for file in DAMAGES:
+    for file in list(DAMAGES) + [FIFO]:
         good.save(os.path.join(damaged, file))
     build({ENGLISH: "Tavik Intact"}, REGULAR, LATIN1, (2, 11, 3), 0, "glyf", {}).save(
         os.path.join(damaged, "intact.ttf"))
@@ -241,6 +241,12 @@ def write_damaged(out, damaged):
             f.seek(0)
             f.write(data)
             f.truncate()
+    # A font that became a FIFO: opening it to read would wait for a writer for ever. The
+    # folder gets its time back, so that the cache still lists the font.
+    folder = os.stat(damaged)
+    os.unlink(os.path.join(damaged, FIFO))
+    os.mkfifo(os.path.join(damaged, FIFO))
+    os.utime(damaged, ns=(folder.st_atime_ns, folder.st_mtime_ns))
 
 
 def table_offset(data, tag):
@@ -285,6 +291,8 @@ DAMAGES = {
     "name-count-outside.ttf": poke(b"name", 2, 0xFFFF),     # records past the table
     "name-record-outside.ttf": poke(b"name", 6 + 10, 0xFF00),  # first record's string offset
 }
+
+FIFO = "fifo.ttf"
 
 MANY_FACES = 1030
 
