@@ -19,7 +19,9 @@
 #include <QDialog>
 #include <QFile>
 #include <QFontInfo>
+#include <QGroupBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -44,11 +46,11 @@ void QuietOffscreenNotices(QtMsgType type, const QMessageLogContext& context,
 
 struct TemplateRect {
     int Id;
-    bool Icon;
+    const char* Text; // null for the icon
     int X, Y, Width, Height;
 };
-#define RECT_OF_CONTROL(kind, id, text, x, y, width, height) {id, false, x, y, width, height},
-#define RECT_OF_ICON(icon, id, x, y, width, height) {id, true, x, y, width, height},
+#define RECT_OF_CONTROL(kind, id, text, x, y, width, height) {id, text, x, y, width, height},
+#define RECT_OF_ICON(icon, id, x, y, width, height) {id, nullptr, x, y, width, height},
 const TemplateRect TemplateRects[] = {MAIN_DIALOG_CONTROLS(RECT_OF_CONTROL, RECT_OF_ICON)};
 
 class DesktopDialog : public ::testing::Test {
@@ -89,6 +91,19 @@ protected:
         Dialog->show();
         Dialog->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Dialog));
+    }
+
+    static QString TextOf(QWidget* widget) {
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            return label->text();
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            return button->text();
+        }
+        if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+            return group->title();
+        }
+        return QString();
     }
 
     static QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(ControlWidget(id)); }
@@ -144,11 +159,14 @@ TEST_F(DesktopDialog, TheTemplateIsLaidOutInDialogUnitsOfItsFace) {
         EXPECT_EQ(ControlId(widget), control.Id);
         EXPECT_EQ(widget->window(), Dialog);
         EXPECT_EQ(widget->mapTo(Dialog, QPoint(0, 0)), QPoint(x(control.X), y(control.Y)));
-        if (control.Icon) {
+        if (control.Text == nullptr) {
             const int frame = 2 * static_cast<QFrame*>(widget)->frameWidth();
             EXPECT_EQ(widget->size(), QSize(32 + frame, 32 + frame));
         } else {
             EXPECT_EQ(widget->size(), QSize(x(control.Width), y(control.Height)));
+            if (qobject_cast<QLineEdit*>(widget) == nullptr) {         // the edits hold the options
+                EXPECT_EQ(TextOf(widget).toStdString(), control.Text); // access keys as "(&F)"
+            }
         }
     }
     EXPECT_EQ(TemplateControlWidget(static_cast<int>(std::size(TemplateRects))), nullptr);
