@@ -125,8 +125,8 @@ void SetItemNumber(DialogWindow dialog, int id, uint32_t value) {
 
 uint32_t GetItemNumber(DialogWindow dialog, int id, int* ok) {
     // An unsigned decimal number of digits only; empty, other text or overflow is none.
-    const QByteArray text =
-        CoreText(Widget(DialogItem(dialog, id)), TextOfWidget(Widget(DialogItem(dialog, id))));
+    const QWidget* field = Widget(DialogItem(dialog, id));
+    const QByteArray text = CoreText(field, TextOfWidget(field));
     *ok = 0;
     if (text.isEmpty() || text.size() > 10) {
         return 0;
