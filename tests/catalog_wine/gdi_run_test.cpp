@@ -175,14 +175,17 @@ std::string ExpectedDocument(const FontJob& job, const std::vector<Face>& faces)
     }
     for (size_t j = 0; j < faces.size(); ++j) {
         const bool isJapanese = job.Dbcs == 1 && faces[j].CharSet == 128;
-        // Japanese names of any set are set in the Japanese default face where there is one.
-        if (isJapanese || (job.Dbcs == 1 && japanese >= 0 && HasByteAbove7F(faces[j].Name))) {
+        // Japanese names of any set are set in the Japanese default face where there is one;
+        // a leading digit is set apart from the font number by a space.
+        const std::string& name = faces[j].Name;
+        const std::string apart = name[0] >= '0' && name[0] <= '9' ? " " : "";
+        if (isJapanese || (job.Dbcs == 1 && japanese >= 0 && HasByteAbove7F(name))) {
             doc += "{\\keepn\\fs" + Number(2ll * job.NameFontSize) + "\\f" + Number(japanese) +
-                   "\\dbch\\af" + Number(japanese) + Escape(faces[j].Name, DoubleBytes::Hex) +
+                   "\\dbch\\af" + Number(japanese) + apart + Escape(name, DoubleBytes::Hex) +
                    "\\par}" + nl;
         } else {
             doc += "{\\keepn\\fs" + Number(2ll * job.NameFontSize) + "\\f" +
-                   Number(latin < 0 ? 0 : latin) + UnicodeEscape(faces[j].Name) + "\\par}" + nl;
+                   Number(latin < 0 ? 0 : latin) + apart + UnicodeEscape(name) + "\\par}" + nl;
         }
         doc += "{\\keep\\keepn\\fs" + Number(2ll * job.SampleFontSize) + "\\f" + Number(j) +
                (isJapanese ? "\\dbch\\af" + Number(j) : std::string()) + AsciiSampleEscaped;
