@@ -140,6 +140,53 @@ inline void PutHexEscape(char* out, char byte) {
     out[3] = HexDigits[b & 0x0F];
 }
 
+// \uN? for a Unicode value, N as RTF's signed 16-bit number, "?" for readers without \u.
+inline void PutUnicodeEscape(CatalogStream& stream, unsigned code) {
+    char* out = Reserve(stream, 9); // \u-32768?
+    size_t n = 0;
+    out[n++] = '\\';
+    out[n++] = 'u';
+    unsigned magnitude = code;
+    if (code > 0x7FFF) {
+        out[n++] = '-';
+        magnitude = 0x10000 - code;
+    }
+    char digits[5];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) {
+        out[n++] = digits[--count];
+    }
+    out[n++] = '?';
+    stream.Used += n;
+}
+
+// "\\fN\\dbch\\afN": the face as the font of Latin and of double-byte text alike.
+inline void PutFontForAllText(CatalogStream& stream, unsigned long long font) {
+    char digits[20];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + font % 10);
+        font /= 10;
+    } while (font != 0);
+    char* out = Reserve(stream, 10 + 2 * count);
+    size_t n = 0;
+    out[n++] = '\\';
+    out[n++] = 'f';
+    for (size_t i = count; i > 0; --i) {
+        out[n++] = digits[i - 1];
+    }
+    std::memcpy(out + n, "\\dbch\\af", 8);
+    n += 8;
+    for (size_t i = count; i > 0; --i) {
+        out[n++] = digits[i - 1];
+    }
+    stream.Used += n;
+}
+
 } // namespace
 
 const char* FamilyKeyword(uint8_t family) {
@@ -167,8 +214,17 @@ void WriteText(CatalogStream& stream, const char* text) {
             break;
         }
         if (IsLeadByte(static_cast<unsigned char>(*p))) {
-            for (const char* q = p; q < next; ++q) {
-                PutRawByte(stream, *q);
+            // A trail byte that is RTF syntax would end the text for a reader that does not
+            // take the pair as one character; as escapes every reader gets the pair.
+            if (next - p == 2 && NeedsEscape(p[1])) {
+                char* out = Reserve(stream, 8);
+                PutHexEscape(out, p[0]);
+                PutHexEscape(out + 4, p[1]);
+                stream.Used += 8;
+            } else {
+                for (const char* q = p; q < next; ++q) {
+                    PutRawByte(stream, *q);
+                }
             }
         } else {
             PutTextByte(stream, *p);
@@ -200,6 +256,30 @@ void WriteDbcsText(CatalogStream& stream, const char* text) {
     }
 }
 
+void WriteUnicodeText(CatalogStream& stream, const char* text) {
+    const char* p = text;
+    while (*p != '\0') {
+        const char* next = NextChar(p);
+        if (next == p) {
+            break;
+        }
+        const size_t length = static_cast<size_t>(next - p);
+        if (length == 1 && static_cast<unsigned char>(*p) < 0x80) {
+            PutTextByte(stream, *p);
+        } else if (const unsigned code = CharToUnicode(p, length)) {
+            PutUnicodeEscape(stream, code);
+        } else {
+            // No Unicode value: the bytes as they are, which a reader takes in the font's set.
+            char* out = Reserve(stream, 4 * length);
+            for (size_t i = 0; i < length; ++i) {
+                PutHexEscape(out + 4 * i, p[i]);
+            }
+            stream.Used += 4 * length;
+        }
+        p = next;
+    }
+}
+
 const char* SampleText(bool japanese) {
     const size_t n = japanese ? BuildJapaneseSample(SampleBuffer) : BuildAsciiSample(SampleBuffer);
     SampleBuffer[n] = '\0';
@@ -222,14 +302,34 @@ bool ScratchNeverFlushes(void*, const char*, size_t) {
     return false;
 }
 
-// Escaped forms: the ASCII sample takes 98 bytes, the Japanese one 2002; an additional
-// sample of up to this many bytes takes at most four times as many.
+// An additional sample of up to this many bytes is rendered once; a longer one is written
+// under each face.
 constexpr size_t MaxRenderedAdditional = 4096;
+// The writers turn one byte into at most four (a hex escape). The scratch stream, which must
+// never flush, holds the ASCII sample twice, the Japanese sample and the longest rendered
+// additional sample, all built in the shared buffer, and the line starts and ends.
+constexpr size_t MaxEscapedBytesPerByte = 4;
+constexpr size_t MaxLineParts = 256;
+static_assert(MaxEscapedBytesPerByte * (3 * (sizeof SampleBuffer - 1) + MaxRenderedAdditional) +
+                      MaxLineParts <=
+                  sizeof SampleScratch.Buffer,
+              "the rendered lines fit in the scratch stream");
 
-RenderedText Render(void (*writer)(CatalogStream&, const char*), const char* text) {
-    const size_t start = SampleScratch.Used;
-    writer(SampleScratch, text);
+// What the scratch stream received since start.
+RenderedText RenderedSince(size_t start) {
     return {SampleScratch.Buffer + start, SampleScratch.Used - start};
+}
+
+// The end of every face's sample group: the empty line, free of \keepn, and the group's end.
+const char SampleEnd[] = "\\par\\pard\\par}\r\n";
+
+bool HasByteAbove7F(const char* text) {
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (static_cast<unsigned char>(*p) >= 0x80) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -239,11 +339,18 @@ void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontL
     PutNewline(stream);
     PutLiteral(stream, "{\\fonttbl");
     PutNewline(stream);
+    // A name in the ANSI code page under a set of another code page names its code page, so
+    // that a reader decodes it right and finds the face; a Shift-JIS entry's own code page is
+    // the name's.
+    const unsigned long long codePage = AnsiCodePage();
     for (int32_t i = 0; i < list.Count; ++i) {
         const FontEntry& entry = list.Entries[i];
         PutControlNumber(stream, "{\\f", static_cast<unsigned long long>(i));
         PutString(stream, FamilyKeyword(entry.Family));
         PutControlNumber(stream, "\\fcharset", entry.CharSet);
+        if (entry.CharSet != ShiftJisCharSet && HasByteAbove7F(entry.FaceName)) {
+            PutControlNumber(stream, "\\cpg", codePage);
+        }
         PutLiteral(stream, " ");
         WriteText(stream, entry.FaceName);
         PutLiteral(stream, ";}");
@@ -261,45 +368,87 @@ void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontL
     const char* additional = job.AdditionalSample ? job.AdditionalSample : "";
     const bool hasAdditional = additional[0] != '\0';
 
+    // A face's name and its samples stay on one page: \keepn keeps each paragraph with the
+    // next, \keep a sample's lines together; \pard frees the empty line that ends the samples.
+    // Japanese text names the face as its double-byte font too: readers that take \f for
+    // Latin text only would draw the kana and kanji in a font of their own. A Japanese name of
+    // another set is read in the Japanese default face too, where the job has one; without
+    // one, in the Latin default face as Unicode, for the reader's own fonts.
+    //
+    // Every part of the lines that is the same under every face is rendered once into the
+    // scratch stream and then copied.
     OpenStream(SampleScratch, ScratchNeverFlushes, nullptr);
-    const RenderedText asciiSample = Render(WriteText, SampleText(false));
-    const RenderedText japaneseSample = Render(WriteDbcsText, SampleText(true));
-    const bool renderAdditional = std::strlen(additional) <= MaxRenderedAdditional;
-    const RenderedText additionalSample =
-        renderAdditional ? Render(WriteDbcsText, additional) : RenderedText{nullptr, 0};
+    size_t start = SampleScratch.Used;
+    PutControlNumber(SampleScratch, "{\\keepn\\fs", nameHalfPoints);
+    PutFontForAllText(SampleScratch, static_cast<unsigned long long>(japaneseFont));
+    const RenderedText japaneseNameStart = RenderedSince(start);
 
+    start = SampleScratch.Used;
+    PutControlNumber(SampleScratch, "{\\keepn\\fs", nameHalfPoints);
+    PutControlNumber(SampleScratch, "\\f", static_cast<unsigned long long>(latinFont));
+    const RenderedText latinNameStart = RenderedSince(start);
+
+    start = SampleScratch.Used;
+    PutControlNumber(SampleScratch, "{\\keep\\keepn\\fs", sampleHalfPoints);
+    const RenderedText sampleStart = RenderedSince(start);
+
+    // After the sample's font: the ASCII sample and the end; for a Japanese face the Japanese
+    // and the additional sample between them (a long additional sample is written per face).
+    start = SampleScratch.Used;
+    WriteText(SampleScratch, SampleText(false));
+    PutLiteral(SampleScratch, SampleEnd);
+    const RenderedText latinSampleRest = RenderedSince(start);
+
+    const bool renderAdditional = std::strlen(additional) <= MaxRenderedAdditional;
+    start = SampleScratch.Used;
+    WriteText(SampleScratch, SampleText(false));
+    PutLiteral(SampleScratch, "\\par");
+    WriteDbcsText(SampleScratch, SampleText(true));
+    if (hasAdditional) {
+        PutLiteral(SampleScratch, "\\par ");
+    }
+    if (renderAdditional) {
+        WriteDbcsText(SampleScratch, additional);
+        PutLiteral(SampleScratch, SampleEnd);
+    }
+    const RenderedText japaneseSampleRest = RenderedSince(start);
+
+    const bool japaneseJob = job.Dbcs == 1;
+    const bool hasJapaneseDefault = japaneseJob && list.JapaneseDefault >= 0;
     for (int32_t j = 0; j < list.Count; ++j) {
         const FontEntry& entry = list.Entries[j];
-        const bool japanese = job.Dbcs == 1 && entry.CharSet == ShiftJisCharSet;
+        const bool japanese = japaneseJob && entry.CharSet == ShiftJisCharSet;
 
-        PutControlNumber(stream, "{\\fs", nameHalfPoints);
-        if (japanese) {
-            PutControlNumber(stream, "\\f", static_cast<unsigned long long>(japaneseFont));
+        // The name follows a font number: a leading digit would become part of it, so a
+        // space ends the control word first.
+        const bool leadingDigit = entry.FaceName[0] >= '0' && entry.FaceName[0] <= '9';
+        if (japanese || (hasJapaneseDefault && HasByteAbove7F(entry.FaceName))) {
+            PutBytes(stream, japaneseNameStart.Bytes, japaneseNameStart.Length);
+            if (leadingDigit) {
+                PutLiteral(stream, " ");
+            }
             WriteDbcsText(stream, entry.FaceName);
         } else {
-            PutControlNumber(stream, "\\f", static_cast<unsigned long long>(latinFont));
-            WriteText(stream, entry.FaceName);
-        }
-        PutLiteral(stream, "\\par}");
-        PutNewline(stream);
-
-        PutControlNumber(stream, "{\\fs", sampleHalfPoints);
-        PutControlNumber(stream, "\\f", static_cast<unsigned long long>(j));
-        PutBytes(stream, asciiSample.Bytes, asciiSample.Length);
-        if (japanese) {
-            PutLiteral(stream, "\\par");
-            PutBytes(stream, japaneseSample.Bytes, japaneseSample.Length);
-            if (hasAdditional) {
-                PutLiteral(stream, "\\par ");
-                if (renderAdditional) {
-                    PutBytes(stream, additionalSample.Bytes, additionalSample.Length);
-                } else {
-                    WriteDbcsText(stream, additional);
-                }
+            PutBytes(stream, latinNameStart.Bytes, latinNameStart.Length);
+            if (leadingDigit) {
+                PutLiteral(stream, " ");
             }
+            WriteUnicodeText(stream, entry.FaceName);
         }
-        PutLiteral(stream, "\\par\\par}");
-        PutNewline(stream);
+        PutLiteral(stream, "\\par}\r\n");
+
+        PutBytes(stream, sampleStart.Bytes, sampleStart.Length);
+        if (japanese) {
+            PutFontForAllText(stream, static_cast<unsigned long long>(j));
+            PutBytes(stream, japaneseSampleRest.Bytes, japaneseSampleRest.Length);
+            if (!renderAdditional) {
+                WriteDbcsText(stream, additional);
+                PutLiteral(stream, SampleEnd);
+            }
+        } else {
+            PutControlNumber(stream, "\\f", static_cast<unsigned long long>(j));
+            PutBytes(stream, latinSampleRest.Bytes, latinSampleRest.Length);
+        }
     }
 
     PutNewline(stream);

@@ -39,3 +39,19 @@ function(tavik_executable name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${E_LIBS} tavik_warnings)
 endfunction()
+
+# tavik_man_page(SOURCE): a manual page from its template (the version filled in), compressed
+# as Debian keeps them, built with everything and installed to the manual's section folder.
+function(tavik_man_page source)
+  get_filename_component(page ${source} NAME_WLE) # "tavik-catalog.1"
+  string(REGEX REPLACE "^.*\\.([0-9])$" "\\1" section ${page})
+  set(folder ${PROJECT_BINARY_DIR}/share/man/man${section})
+  configure_file(${source} ${folder}/${page} @ONLY)
+  find_program(TAVIK_GZIP gzip REQUIRED)
+  add_custom_command(OUTPUT ${folder}/${page}.gz
+    COMMAND ${TAVIK_GZIP} -9 -n -c ${folder}/${page} > ${folder}/${page}.gz
+    DEPENDS ${folder}/${page}
+    COMMENT "Compressing the manual page ${page}")
+  add_custom_target(man_${page} ALL DEPENDS ${folder}/${page}.gz)
+  install(FILES ${folder}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endfunction()

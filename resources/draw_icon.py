@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Draws icon 111 (tavik.ico): a sheet of paper with a folded corner, a large "T" and two
-lines of text, once at 32 x 32 and once at 16 x 16, 16 colours each.
+lines of text, once at 32 x 32 and once at 16 x 16, 16 colours each. From the same two
+drawings it writes the desktop program's icons (icons/): PNGs for the icon theme at 16, 32,
+48 (the small drawing three times), 64, 128 and 256 pixels (the large one two, four and eight
+times), and the large drawing as SVG for the theme's scalable size.
 
-Run it from anywhere: python3 resources/draw_icon.py. The .ico is kept in the repository,
+Run it from anywhere: python3 resources/draw_icon.py. The files are kept in the repository,
 so the build needs no Python.
 """
 import os
 import struct
+import zlib
 
 # The standard 16-colour palette, as (red, green, blue).
 PALETTE = [
@@ -104,7 +108,60 @@ def ico(images):
     return out + b"".join(data)
 
 
+def rgba(colour):
+    if colour is CLEAR:
+        return (0, 0, 0, 0)
+    return PALETTE[colour] + (255,)
+
+
+def png(img, scale):
+    """The image as an RGBA PNG, each pixel a square of scale pixels."""
+    size = len(img) * scale
+    rows = bytearray()
+    for row in img:
+        line = bytearray([0])  # filter type: none
+        for colour in row:
+            line += bytes(rgba(colour)) * scale
+        rows += bytes(line) * scale
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
+def svg(img):
+    """The image as squares of one unit, runs of a colour in a row merged."""
+    size = len(img)
+    parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
+             'viewBox="0 0 %d %d" shape-rendering="crispEdges">' % (size, size, size, size)]
+    for y, row in enumerate(img):
+        x = 0
+        while x < size:
+            colour = row[x]
+            end = x
+            while end < size and row[end] == colour:
+                end += 1
+            if colour is not CLEAR:
+                parts.append('<rect x="%d" y="%d" width="%d" height="1" fill="#%02x%02x%02x"/>'
+                             % ((x, y, end - x) + PALETTE[colour]))
+            x = end
+    parts.append("</svg>")
+    return "\n".join(parts) + "\n"
+
+
 if __name__ == "__main__":
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tavik.ico")
-    with open(path, "wb") as f:
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "tavik.ico"), "wb") as f:
         f.write(ico([large(), small()]))
+    icons = os.path.join(here, "icons")
+    os.makedirs(icons, exist_ok=True)
+    for size, drawing, scale in [(16, small, 1), (32, large, 1), (48, small, 3),
+                                 (64, large, 2), (128, large, 4), (256, large, 8)]:
+        with open(os.path.join(icons, "tavik-%d.png" % size), "wb") as f:
+            f.write(png(drawing(), scale))
+    with open(os.path.join(icons, "tavik.svg"), "w") as f:
+        f.write(svg(large()))

@@ -13,12 +13,15 @@ build_packages=(
 )
 # The tests: GoogleTest and Google Benchmark, the Windows build under Wine with a virtual
 # display, the generated test fonts, the Japanese locale with its system messages and fonts,
-# the readers that open the catalogue, the pictures, the formatter, what the listing's
-# benchmark times and checks with (GNU time for the peak memory, fincore for the page cache),
-# and clang with its libFuzzer for the fuzz harnesses (llvm-symbolizer for the lines in their
-# crash reports).
+# the readers that open the catalogue, the pictures, the formatter, and what the listing's
+# benchmark times and checks with (GNU time for the peak memory, fincore for the page cache).
+# The desktop program (tavik): Qt 6 Widgets, the validators of its desktop entry and
+# metainfo, and man to read its manual pages. The fuzz harnesses: clang with its libFuzzer
+# (llvm-symbolizer for the lines in their crash reports).
 test_packages=(
-  build-essential clang-format time util-linux-extra clang libclang-rt-14-dev llvm
+  build-essential clang-format time util-linux-extra
+  qt6-base-dev desktop-file-utils appstream man-db
+  clang libclang-rt-14-dev llvm
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth x11-utils imagemagick

@@ -9,6 +9,12 @@
 // SetItemNumber, SetControlText) raises EditUpdate, then EditChange, for that edit before the
 // call returns, exactly as a user's typing does; the field guards depend on it.
 
+// Texts cross in the system's ANSI code page (932 on the target), paths as the file system
+// holds them. A character that a field can show but the code page cannot hold reads as the
+// byte UnmappableCharacter, which starts no character of the code page: the guards refuse
+// it like any character they do not take.
+enum : unsigned char { UnmappableCharacter = 0x80 };
+
 // A dialog or one of its controls; null is no window.
 using DialogWindow = void*;
 

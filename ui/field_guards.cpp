@@ -65,9 +65,11 @@ void GuardAdditionalSample(DialogWindow edit, int japanese) {
     GetControlText(edit, text, sizeof text);
     const int fits = AdditionalSampleBufferSize - 1;
     for (char* p = text; *p != '\0';) {
-        const bool doubleByte = IsLeadByte(static_cast<unsigned char>(*p));
+        const unsigned char byte = static_cast<unsigned char>(*p);
+        const bool doubleByte = IsLeadByte(byte);
         char* next = const_cast<char*>(NextChar(p));
-        if ((doubleByte && japanese != 1) || next - text > fits) {
+        // A character outside the code page cannot reach the catalogue, Japanese or not.
+        if ((doubleByte && japanese != 1) || byte == UnmappableCharacter || next - text > fits) {
             *p = '\0';
             SetControlText(edit, text);
             return;

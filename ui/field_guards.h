@@ -14,8 +14,9 @@ void OnFieldNotification(DialogWindow dialog, int id, int code, DialogWindow con
 void FilterSizeField(DialogWindow edit);
 // Sets the control's input method status to wanted; returns the status it had before.
 int SwapImeOpenStatus(DialogWindow control, int wanted);
-// Cuts the field before its first double-byte character unless japanese is 1, and before
-// the first character that would not fit the sample's buffer.
+// Cuts the field before its first double-byte character unless japanese is 1, before a
+// character outside the code page, and before the first character that would not fit the
+// sample's buffer.
 void GuardAdditionalSample(DialogWindow edit, int japanese);
 // Enables Run while the path and both sizes are complete, disables it otherwise.
 void UpdateRunButton(DialogWindow dialog);

@@ -32,37 +32,48 @@ std::string Escaped(void (*writer)(CatalogStream&, const char*), const std::stri
 struct EscapeCase {
     const char* What;
     std::string Input;
-    std::string AsText; // WriteText
-    std::string AsDbcs; // WriteDbcsText
+    std::string AsText;    // WriteText
+    std::string AsDbcs;    // WriteDbcsText
+    std::string AsUnicode; // WriteUnicodeText
 };
 
 TEST(TextEscaping, SingleAndDoubleByteCharacters) {
     const EscapeCase cases[] = {
-        {"plain ASCII", "Arial 12", "Arial 12", "Arial 12"},
-        {"empty", "", "", ""},
-        {"backslash and braces", "a\\b{c}", "a\\\\b\\{c\\}", "a\\\\b\\{c\\}"},
-        {"trail byte 0x5C (so)", "\x83\x5C", "\x83\x5C", "\\'83\\'5C"},
-        {"trail byte 0x7B", "\x81\x7B", "\x81\x7B", "\\'81\\'7B"},
-        {"trail byte 0x7D", "\x81\x7D", "\x81\x7D", "\\'81\\'7D"},
-        {"trail byte 0x7F taken as a pair",
+        {"plain ASCII", "Arial 12", "Arial 12", "Arial 12", "Arial 12"},
+        {"empty", "", "", "", ""},
+        {"backslash and braces", "a\\b{c}", "a\\\\b\\{c\\}", "a\\\\b\\{c\\}", "a\\\\b\\{c\\}"},
+        // Raw, a trail byte that is RTF syntax would end the text for many readers.
+        {"trail byte 0x5C (so)", "\x83\x5C", "\\'83\\'5C", "\\'83\\'5C", "\\u12477?"},
+        {"trail byte 0x7B (plus)", "\x81\x7B", "\\'81\\'7B", "\\'81\\'7B", "\\u-245?"},
+        {"trail byte 0x7D (plus-minus)", "\x81\x7D", "\\'81\\'7D", "\\'81\\'7D", "\\u177?"},
+        {"other trail bytes stay raw in text", "\x83\x5B\x83\x5D\x83\x7C",
+         "\x83\x5B\x83\x5D\x83\x7C", "\\'83\\'5B\\'83\\'5D\\'83\\'7C",
+         "\\u12476?\\u12478?\\u12509?"},
+        {"trail byte 0x7F taken as a pair, no Unicode value",
          "\x81\x7F"
          "a",
          "\x81\x7F"
          "a",
-         "\\'81\\'7Fa"},
-        {"upper-case hex digits", "\x96\xBE", "\x96\xBE", "\\'96\\'BE"},
-        {"lead byte range E0 to FC", "\xEA\xA4\xFC\x40", "\xEA\xA4\xFC\x40",
-         "\\'EA\\'A4\\'FC\\'40"},
-        {"half-width katakana stays single", "\xB1\xDE\xDF", "\xB1\xDE\xDF", "\xB1\xDE\xDF"},
-        {"lead byte before the terminator", "a\x81", "a\x81", "a\\'81\\'00"},
-        {"newline is CR LF", "a\nb", "a\r\nb", "a\r\nb"},
-        {"0x0A as trail byte", "\x81\n", "\x81\r\n", "\\'81\\'0A"},
+         "\\'81\\'7Fa", "\\'81\\'7Fa"},
+        {"upper-case hex digits; Unicode below 0x8000 positive", "\x96\xBE", "\x96\xBE",
+         "\\'96\\'BE", "\\u26126?"},
+        {"Unicode above 0x7FFF as a negative number", "\x95\x5C\x94\x5C", "\\'95\\'5C\\'94\\'5C",
+         "\\'95\\'5C\\'94\\'5C", "\\u-30616?\\u-32515?"},
+        {"lead byte range E0 to FC", "\xEA\xA4\xFC\x40", "\xEA\xA4\xFC\x40", "\\'EA\\'A4\\'FC\\'40",
+         "\\u29081?\\u-25892?"},
+        {"half-width katakana stays single", "\xB1\xDE\xDF", "\xB1\xDE\xDF", "\xB1\xDE\xDF",
+         "\\u-143?\\u-98?\\u-97?"},
+        {"lead byte before the terminator", "a\x81", "a\x81", "a\\'81\\'00", "a\\'81"},
+        {"newline is CR LF", "a\nb", "a\r\nb", "a\r\nb", "a\r\nb"},
+        {"0x0A as trail byte", "\x81\n", "\x81\r\n", "\\'81\\'0A", "\\'81\\'0A"},
         {"mixed", "\x82\x6C\x82\x72 {x}", "\x82\x6C\x82\x72 \\{x\\}",
-         "\\'82\\'6C\\'82\\'72 \\{x\\}"},
+         "\\'82\\'6C\\'82\\'72 \\{x\\}", "\\u-211?\\u-205? \\{x\\}"},
     };
     for (const EscapeCase& c : cases) {
-        EXPECT_EQ(Escaped(WriteText, c.Input), c.AsText) << c.What;
-        EXPECT_EQ(Escaped(WriteDbcsText, c.Input), c.AsDbcs) << c.What;
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(Escaped(WriteText, c.Input), c.AsText);
+        EXPECT_EQ(Escaped(WriteDbcsText, c.Input), c.AsDbcs);
+        EXPECT_EQ(Escaped(WriteUnicodeText, c.Input), c.AsUnicode);
     }
 }
 
@@ -160,42 +171,153 @@ std::string EscapedJapanese() {
     return out;
 }
 
+// The document without the words that keep a face's lines on one page.
+std::string WithoutPageKeeping(std::string doc) {
+    for (const std::string word : {"\\keep\\keepn", "\\keepn", "\\pard"}) {
+        for (size_t at; (at = doc.find(word)) != std::string::npos;) {
+            doc.erase(at, word.size());
+        }
+    }
+    return doc;
+}
+
 TEST(CatalogDocument, TwoLatinFaces) {
     char sample[64] = "";
     char path[260] = "tk.rtf";
     const FontJob job = {0, 0, 11, 18, sample, 64, path, 260};
-    const std::string expected = Lines({
-        "{\\rtf1\\ansi",
-        "{\\fonttbl",
-        "{\\f0\\froman\\fcharset0 Century;}",
-        "{\\f1\\fswiss\\fcharset0 Arial;}",
-        "}",
-        "",
-        "{\\fs22\\f0Century\\par}",
-        "{\\fs36\\f0" + EscapedAscii + "\\par\\par}",
-        "{\\fs22\\f0Arial\\par}",
-        "{\\fs36\\f1" + EscapedAscii + "\\par\\par}",
-        "",
-        "",
-        "}",
-    });
-    EXPECT_EQ(Document(job, {Entry("Century", 0x10, 0), Entry("Arial", 0x20, 0)}, 0, -1), expected);
+    const std::string doc =
+        Document(job, {Entry("Century", 0x10, 0), Entry("Arial", 0x20, 0)}, 0, -1);
+    EXPECT_EQ(doc, Lines({
+                       "{\\rtf1\\ansi",
+                       "{\\fonttbl",
+                       "{\\f0\\froman\\fcharset0 Century;}",
+                       "{\\f1\\fswiss\\fcharset0 Arial;}",
+                       "}",
+                       "",
+                       "{\\keepn\\fs22\\f0Century\\par}",
+                       "{\\keep\\keepn\\fs36\\f0" + EscapedAscii + "\\par\\pard\\par}",
+                       "{\\keepn\\fs22\\f0Arial\\par}",
+                       "{\\keep\\keepn\\fs36\\f1" + EscapedAscii + "\\par\\pard\\par}",
+                       "",
+                       "",
+                       "}",
+                   }));
 }
 
-TEST(CatalogDocument, JapaneseFaceWithAdditionalSample) {
-    char sample[64] = "ABC";
+// ASCII names keep every byte they had before the page keeping, in Latin and Japanese jobs.
+TEST(CatalogDocument, AsciiNamesChangeOnlyByPageKeeping) {
+    char sample[64] = "";
     char path[260] = "tk.rtf";
-    const FontJob job = {1, 0, 11, 18, sample, 64, path, 260};
-    const std::string mincho = "\x82\x6C\x82\x72 \x96\xBE\x92\xA9"; // ＭＳ 明朝
-    const std::string doc = Document(
-        job, {Entry("Century", 0x10, 0), Entry("Arial", 0x20, 0), Entry(mincho, 0x10, 128)}, 0, 2);
-    // The font table names the face in raw bytes; its name line uses escapes.
-    EXPECT_NE(doc.find("{\\f2\\froman\\fcharset128 " + mincho + ";}\r\n"), std::string::npos);
-    const std::string groups = Lines({
-        "{\\fs22\\f2\\'82\\'6C\\'82\\'72 \\'96\\'BE\\'92\\'A9\\par}",
-        "{\\fs36\\f2" + EscapedAscii + "\\par" + EscapedJapanese() + "\\par ABC\\par\\par}",
-    });
-    EXPECT_NE(doc.find("\r\n" + groups + "\r\n\r\n}\r\n"), std::string::npos) << doc;
+    for (const int dbcs : {0, 1}) {
+        SCOPED_TRACE(dbcs);
+        const FontJob job = {dbcs, 0, 11, 18, sample, 64, path, 260};
+        const std::string doc = Document(job,
+                                         {Entry("Century", 0x10, 0), Entry("Arial", 0x20, 0),
+                                          Entry("Sym{b}ol\\", 0x00, 2), Entry("Arial", 0x20, 77)},
+                                         0, -1);
+        EXPECT_EQ(WithoutPageKeeping(doc), Lines({
+                                               "{\\rtf1\\ansi",
+                                               "{\\fonttbl",
+                                               "{\\f0\\froman\\fcharset0 Century;}",
+                                               "{\\f1\\fswiss\\fcharset0 Arial;}",
+                                               "{\\f2\\fnil\\fcharset2 Sym\\{b\\}ol\\\\;}",
+                                               "{\\f3\\fswiss\\fcharset77 Arial;}",
+                                               "}",
+                                               "",
+                                               "{\\fs22\\f0Century\\par}",
+                                               "{\\fs36\\f0" + EscapedAscii + "\\par\\par}",
+                                               "{\\fs22\\f0Arial\\par}",
+                                               "{\\fs36\\f1" + EscapedAscii + "\\par\\par}",
+                                               "{\\fs22\\f0Sym\\{b\\}ol\\\\\\par}",
+                                               "{\\fs36\\f2" + EscapedAscii + "\\par\\par}",
+                                               "{\\fs22\\f0Arial\\par}",
+                                               "{\\fs36\\f3" + EscapedAscii + "\\par\\par}",
+                                               "",
+                                               "",
+                                               "}",
+                                           }));
+    }
+}
+
+// One entry of each kind, in a Japanese job and (without the Shift-JIS entries) a Latin one.
+// Code page 932 names outside set 128 carry \cpg932 in the table; a double-byte character
+// whose trail byte is a backslash or a brace is written as escapes there, in every set.
+// Their name lines are in the Japanese default face where there is one, else in Unicode.
+TEST(CatalogDocument, EntriesOfEveryKind) {
+    const std::string ipaGothic = "IPA\x83\x53\x83\x56\x83\x62\x83\x4E";        // IPAゴシック
+    const std::string ipaMincho = "IPA\x96\xBE\x92\xA9";                        // IPA明朝
+    const std::string soHyoTesuto = "\x83\x5C\x95\x5C\x83\x65\x83\x58\x83\x67"; // ソ表テスト
+    const std::string maaku = "\x83\x7D\x81\x5B\x83\x4E";                       // マーク
+    const std::string soHyoTesutoInTable = "\\'83\\'5C\\'95\\'5C\x83\x65\x83\x58\x83\x67";
+    const std::string soHyoTesutoEscaped = "\\'83\\'5C\\'95\\'5C\\'83\\'65\\'83\\'58\\'83\\'67";
+    const std::string sample = "{\\keep\\keepn\\fs36";
+    const std::string sampleEnd = EscapedAscii + "\\par\\pard\\par}";
+    char path[260] = "tk.rtf";
+
+    char japaneseSample[64] = "ABC";
+    const FontJob japanese = {1, 0, 11, 18, japaneseSample, 64, path, 260};
+    EXPECT_EQ(Document(japanese,
+                       {Entry("Century", 0x10, 0), Entry(ipaGothic, 0x30, 0),
+                        Entry(soHyoTesuto, 0x10, 0), Entry(maaku, 0x50, 2),
+                        Entry(ipaMincho, 0x30, 128), Entry(soHyoTesuto, 0x10, 128)},
+                       0, 4),
+              Lines({
+                  "{\\rtf1\\ansi",
+                  "{\\fonttbl",
+                  "{\\f0\\froman\\fcharset0 Century;}",
+                  "{\\f1\\fmodern\\fcharset0\\cpg932 " + ipaGothic + ";}",
+                  "{\\f2\\froman\\fcharset0\\cpg932 " + soHyoTesutoInTable + ";}",
+                  "{\\f3\\fdecor\\fcharset2\\cpg932 \\'83\\'7D\x81\x5B\x83\x4E;}",
+                  "{\\f4\\fmodern\\fcharset128 " + ipaMincho + ";}",
+                  "{\\f5\\froman\\fcharset128 " + soHyoTesutoInTable + ";}",
+                  "}",
+                  "",
+                  "{\\keepn\\fs22\\f0Century\\par}",
+                  sample + "\\f0" + sampleEnd,
+                  "{\\keepn\\fs22\\f4\\dbch\\af4IPA\\'83\\'53\\'83\\'56\\'83\\'62\\'83\\'4E\\par}",
+                  sample + "\\f1" + sampleEnd,
+                  "{\\keepn\\fs22\\f4\\dbch\\af4" + soHyoTesutoEscaped + "\\par}",
+                  sample + "\\f2" + sampleEnd,
+                  "{\\keepn\\fs22\\f4\\dbch\\af4\\'83\\'7D\\'81\\'5B\\'83\\'4E\\par}",
+                  sample + "\\f3" + sampleEnd,
+                  "{\\keepn\\fs22\\f4\\dbch\\af4IPA\\'96\\'BE\\'92\\'A9\\par}",
+                  sample + "\\f4\\dbch\\af4" + EscapedAscii + "\\par" + EscapedJapanese() +
+                      "\\par ABC\\par\\pard\\par}",
+                  "{\\keepn\\fs22\\f4\\dbch\\af4" + soHyoTesutoEscaped + "\\par}",
+                  sample + "\\f5\\dbch\\af5" + EscapedAscii + "\\par" + EscapedJapanese() +
+                      "\\par ABC\\par\\pard\\par}",
+                  "",
+                  "",
+                  "}",
+              }));
+
+    char noSample[64] = "";
+    const FontJob latin = {0, 0, 11, 18, noSample, 64, path, 260};
+    EXPECT_EQ(Document(latin,
+                       {Entry("Century", 0x10, 0), Entry(ipaGothic, 0x30, 0),
+                        Entry(soHyoTesuto, 0x10, 0), Entry(maaku, 0x50, 2)},
+                       0, -1),
+              Lines({
+                  "{\\rtf1\\ansi",
+                  "{\\fonttbl",
+                  "{\\f0\\froman\\fcharset0 Century;}",
+                  "{\\f1\\fmodern\\fcharset0\\cpg932 " + ipaGothic + ";}",
+                  "{\\f2\\froman\\fcharset0\\cpg932 " + soHyoTesutoInTable + ";}",
+                  "{\\f3\\fdecor\\fcharset2\\cpg932 \\'83\\'7D\x81\x5B\x83\x4E;}",
+                  "}",
+                  "",
+                  "{\\keepn\\fs22\\f0Century\\par}",
+                  sample + "\\f0" + sampleEnd,
+                  "{\\keepn\\fs22\\f0IPA\\u12468?\\u12471?\\u12483?\\u12463?\\par}",
+                  sample + "\\f1" + sampleEnd,
+                  "{\\keepn\\fs22\\f0\\u12477?\\u-30616?\\u12486?\\u12473?\\u12488?\\par}",
+                  sample + "\\f2" + sampleEnd,
+                  "{\\keepn\\fs22\\f0\\u12510?\\u12540?\\u12463?\\par}",
+                  sample + "\\f3" + sampleEnd,
+                  "",
+                  "",
+                  "}",
+              }));
 }
 
 TEST(CatalogDocument, JapaneseRulesAndDefaults) {
@@ -209,18 +331,22 @@ TEST(CatalogDocument, JapaneseRulesAndDefaults) {
     // no roman ANSI face exists; the additional sample keeps its letters and is escaped.
     FontJob job = {1, 0, 0, 999, sample, 64, path, 260};
     std::string doc = Document(job, entries, -1, 1);
-    EXPECT_NE(doc.find("{\\fs0\\f0Arial\\par}\r\n"), std::string::npos);
-    EXPECT_NE(doc.find("{\\fs0\\f1\\'82\\'6C\\'82\\'72 \\'83\\'53"), std::string::npos);
-    EXPECT_NE(doc.find("\\par a\\{b\\}\\par\\par}\r\n"), std::string::npos);
+    EXPECT_NE(doc.find("{\\keepn\\fs0\\f0Arial\\par}\r\n"), std::string::npos);
+    EXPECT_NE(doc.find("{\\keepn\\fs0\\f1\\dbch\\af1\\'82\\'6C\\'82\\'72 \\'83\\'53"),
+              std::string::npos);
+    EXPECT_NE(doc.find("\\par a\\{b\\}\\par\\pard\\par}\r\n"), std::string::npos);
     EXPECT_NE(doc.find("{\\f2\\fnil\\fcharset2 Sym\\{b\\}ol\\\\;}"), std::string::npos);
-    EXPECT_NE(doc.find("{\\fs0\\f0Sym\\{b\\}ol\\\\\\par}"), std::string::npos);
-    EXPECT_NE(doc.find("{\\fs1998\\f2 !"), std::string::npos);
+    EXPECT_NE(doc.find("{\\keepn\\fs0\\f0Sym\\{b\\}ol\\\\\\par}"), std::string::npos);
+    EXPECT_NE(doc.find("{\\keep\\keepn\\fs1998\\f2 !"), std::string::npos);
     EXPECT_EQ(doc.find("\\'81\\'40"), doc.rfind("\\'81\\'40")) << "one Japanese sample only";
 
-    // Any other Dbcs: no face is Japanese, even of set 128.
+    // Any other Dbcs: no face is Japanese, even of set 128; its name is read as Unicode.
     job.Dbcs = 2;
     doc = Document(job, entries, -1, 1);
-    EXPECT_NE(doc.find("{\\fs0\\f0" + gothic + "\\par}"), std::string::npos);
+    EXPECT_NE(doc.find("{\\keepn\\fs0\\f0\\u-211?\\u-205? \\u12468?\\u12471?\\u12483?\\u12463?"
+                       "\\par}"),
+              std::string::npos);
+    EXPECT_EQ(doc.find("\\dbch"), std::string::npos);
     EXPECT_EQ(doc.find("\\'81\\'40"), std::string::npos);
     EXPECT_EQ(doc.find("a\\{b\\}"), std::string::npos);
 
@@ -228,7 +354,22 @@ TEST(CatalogDocument, JapaneseRulesAndDefaults) {
     job.Dbcs = 1;
     sample[0] = '\0';
     doc = Document(job, entries, -1, 1);
-    EXPECT_NE(doc.find("\\'EA\\'A4\\par\\par}"), std::string::npos);
+    EXPECT_NE(doc.find("\\'EA\\'A4\\par\\pard\\par}"), std::string::npos);
+}
+
+// A name line's text follows the font number directly; a leading digit gets a space before
+// it, so that it does not become part of the number.
+TEST(CatalogDocument, NameThatBeginsWithADigit) {
+    char sample[64] = "";
+    char path[260] = "tk.rtf";
+    const FontJob job = {1, 0, 11, 18, sample, 64, path, 260};
+    const std::string doc = Document(
+        job, {Entry("1942 Report", 0x20, 0), Entry("3D\x83\x53", 0x20, 128), Entry("A1", 0x20, 0)},
+        -1, 1);
+    EXPECT_NE(doc.find("{\\keepn\\fs22\\f0 1942 Report\\par}"), std::string::npos);
+    EXPECT_NE(doc.find("{\\keepn\\fs22\\f1\\dbch\\af1 3D\\'83\\'53\\par}"), std::string::npos);
+    EXPECT_NE(doc.find("{\\keepn\\fs22\\f0A1\\par}"), std::string::npos);
+    EXPECT_NE(doc.find("{\\f0\\fswiss\\fcharset0 1942 Report;}"), std::string::npos);
 }
 
 TEST(CatalogDocument, AdditionalSampleOfAnyLength) {
@@ -243,7 +384,7 @@ TEST(CatalogDocument, AdditionalSampleOfAnyLength) {
         const FontJob job = {1, 0, 11, 18, &sample[0], 64, path, 260};
         const std::string doc =
             Document(job, {Entry("J", 0x30, 128), Entry("K", 0x30, 128)}, -1, 0);
-        const std::string tail = "\\par " + escaped + "\\par\\par}\r\n";
+        const std::string tail = "\\par " + escaped + "\\par\\pard\\par}\r\n";
         const size_t first = doc.find(tail);
         ASSERT_NE(first, std::string::npos) << characters;
         EXPECT_NE(doc.find(tail, first + 1), std::string::npos) << characters << ": both faces";
@@ -255,8 +396,8 @@ TEST(CatalogDocument, SizesAreTwiceThePointSizeWithoutWrapping) {
     char path[260] = "tk.rtf";
     const FontJob job = {0, 0, 4294967295u, 1000, sample, 64, path, 260};
     const std::string doc = Document(job, {Entry("Arial", 0x20, 0)}, -1, -1);
-    EXPECT_NE(doc.find("{\\fs8589934590\\f0Arial\\par}"), std::string::npos);
-    EXPECT_NE(doc.find("{\\fs2000\\f0 !"), std::string::npos);
+    EXPECT_NE(doc.find("{\\keepn\\fs8589934590\\f0Arial\\par}"), std::string::npos);
+    EXPECT_NE(doc.find("{\\keep\\keepn\\fs2000\\f0 !"), std::string::npos);
 }
 
 TEST(CatalogDocument, OneEntryGivesOneTableLineAndTwoGroups) {
@@ -264,9 +405,10 @@ TEST(CatalogDocument, OneEntryGivesOneTableLineAndTwoGroups) {
     char path[260] = "tk.rtf";
     const FontJob job = {0, 0, 11, 18, sample, 64, path, 260};
     const std::string doc = Document(job, {Entry("Wingdings", 0x00, 2)}, -1, -1);
-    EXPECT_EQ(doc, Lines({"{\\rtf1\\ansi", "{\\fonttbl", "{\\f0\\fnil\\fcharset2 Wingdings;}", "}",
-                          "", "{\\fs22\\f0Wingdings\\par}",
-                          "{\\fs36\\f0" + EscapedAscii + "\\par\\par}", "", "", "}"}));
+    EXPECT_EQ(
+        doc, Lines({"{\\rtf1\\ansi", "{\\fonttbl", "{\\f0\\fnil\\fcharset2 Wingdings;}", "}", "",
+                    "{\\keepn\\fs22\\f0Wingdings\\par}",
+                    "{\\keep\\keepn\\fs36\\f0" + EscapedAscii + "\\par\\pard\\par}", "", "", "}"}));
 }
 
 // A sink that fails on the calls named in its script and takes every other block.

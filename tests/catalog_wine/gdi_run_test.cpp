@@ -85,19 +85,61 @@ std::string Hex(unsigned char c) {
     return out;
 }
 
-// RTF text: special single bytes escaped, double-byte characters raw or as hex escapes.
-std::string Escape(const std::string& text, bool hexDoubleBytes) {
+enum class DoubleBytes {
+    Raw,          // as they are
+    RawButSyntax, // as they are, but as escapes where the trail byte is \\, { or }
+    Hex,          // as escapes
+};
+
+// RTF text: special single bytes escaped, double-byte characters as chosen.
+std::string Escape(const std::string& text, DoubleBytes doubleBytes) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (IsCp932Lead(c) && i + 1 < text.size()) {
             const unsigned char trail = static_cast<unsigned char>(text[++i]);
-            out += hexDoubleBytes ? Hex(c) + Hex(trail) : std::string{char(c), char(trail)};
+            const bool syntax = trail == '\\' || trail == '{' || trail == '}';
+            out += doubleBytes == DoubleBytes::Hex ||
+                           (doubleBytes == DoubleBytes::RawButSyntax && syntax)
+                       ? Hex(c) + Hex(trail)
+                       : std::string{char(c), char(trail)};
         } else {
             out += EscapeSingle(static_cast<char>(c));
         }
     }
     return out;
+}
+
+// RTF text in Unicode: ASCII as it is, every other character as \uN? (N signed 16-bit).
+std::string UnicodeEscape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += EscapeSingle(static_cast<char>(c));
+            continue;
+        }
+        const int length = IsCp932Lead(c) && i + 1 < text.size() ? 2 : 1;
+        wchar_t wide[2] = {};
+        if (MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, &text[i], length, wide, 2) == 1) {
+            out += "\\u" + std::to_string(static_cast<int16_t>(wide[0])) + "?";
+        } else {
+            for (int k = 0; k < length; ++k) {
+                out += Hex(static_cast<unsigned char>(text[i + k]));
+            }
+        }
+        i += length - 1;
+    }
+    return out;
+}
+
+bool HasByteAbove7F(const std::string& text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string Number(long long n) {
@@ -111,8 +153,11 @@ std::string ExpectedDocument(const FontJob& job, const std::vector<Face>& faces)
     long long latin = -1, japanese = -1;
     for (size_t i = 0; i < faces.size(); ++i) {
         const Face& f = faces[i];
+        // A code page 932 name outside set 128 names its code page.
+        const bool namesCodePage = f.CharSet != 128 && HasByteAbove7F(f.Name);
         doc += "{\\f" + Number(i) + FamilyKeyword(static_cast<uint8_t>(f.Family)) + "\\fcharset" +
-               Number(f.CharSet) + " " + Escape(f.Name, false) + ";}" + nl;
+               Number(f.CharSet) + (namesCodePage ? "\\cpg932" : "") + " " +
+               Escape(f.Name, DoubleBytes::RawButSyntax) + ";}" + nl;
         if (latin < 0 && f.Family == 0x10 && f.CharSet == 0) {
             latin = i;
         }
@@ -130,17 +175,27 @@ std::string ExpectedDocument(const FontJob& job, const std::vector<Face>& faces)
     }
     for (size_t j = 0; j < faces.size(); ++j) {
         const bool isJapanese = job.Dbcs == 1 && faces[j].CharSet == 128;
-        doc += "{\\fs" + Number(2ll * job.NameFontSize) + "\\f" +
-               Number(isJapanese ? japanese : (latin < 0 ? 0 : latin)) +
-               Escape(faces[j].Name, isJapanese) + "\\par}" + nl;
-        doc += "{\\fs" + Number(2ll * job.SampleFontSize) + "\\f" + Number(j) + AsciiSampleEscaped;
+        // Japanese names of any set are set in the Japanese default face where there is one;
+        // a leading digit is set apart from the font number by a space.
+        const std::string& name = faces[j].Name;
+        const std::string apart = name[0] >= '0' && name[0] <= '9' ? " " : "";
+        if (isJapanese || (job.Dbcs == 1 && japanese >= 0 && HasByteAbove7F(name))) {
+            doc += "{\\keepn\\fs" + Number(2ll * job.NameFontSize) + "\\f" + Number(japanese) +
+                   "\\dbch\\af" + Number(japanese) + apart + Escape(name, DoubleBytes::Hex) +
+                   "\\par}" + nl;
+        } else {
+            doc += "{\\keepn\\fs" + Number(2ll * job.NameFontSize) + "\\f" +
+                   Number(latin < 0 ? 0 : latin) + apart + UnicodeEscape(name) + "\\par}" + nl;
+        }
+        doc += "{\\keep\\keepn\\fs" + Number(2ll * job.SampleFontSize) + "\\f" + Number(j) +
+               (isJapanese ? "\\dbch\\af" + Number(j) : std::string()) + AsciiSampleEscaped;
         if (isJapanese) {
             doc += "\\par" + japaneseSampleEscaped;
             if (job.AdditionalSample[0] != '\0') {
-                doc += "\\par " + Escape(job.AdditionalSample, true);
+                doc += "\\par " + Escape(job.AdditionalSample, DoubleBytes::Hex);
             }
         }
-        doc += "\\par\\par}" + nl;
+        doc += "\\par\\pard\\par}" + nl;
     }
     return doc + nl + nl + "}" + nl;
 }
@@ -282,7 +337,8 @@ TEST_F(GdiRunTest, WritesEveryTrueTypeFaceOfTheRequestedSetsInGdiOrder) {
 }
 
 // The lines of one Japanese face, written out by hand: the name as hex escapes in the first
-// Shift-JIS face, then the three samples in the face itself.
+// Shift-JIS face, then the three samples in the face itself, named as its double-byte font
+// too.
 TEST_F(GdiRunTest, JapaneseFaceNameLinesAreHexEscapesInTheJapaneseDefaultFace) {
     const FontJob job = Job(1, 0, "\x83\x5C{a}", (folder / "j.rtf").string());
     ASSERT_EQ(RunCatalog(job), RunOk);
@@ -300,11 +356,12 @@ TEST_F(GdiRunTest, JapaneseFaceNameLinesAreHexEscapesInTheJapaneseDefaultFace) {
     }
     ASSERT_GE(mincho, 0) << "IPA Mincho is not installed";
 
-    const std::string nameLine =
-        "\r\n{\\fs22\\f" + Number(first) + "IPA\\'96\\'BE\\'92\\'A9\\par}\r\n";
+    const std::string nameLine = "\r\n{\\keepn\\fs22\\f" + Number(first) + "\\dbch\\af" +
+                                 Number(first) + "IPA\\'96\\'BE\\'92\\'A9\\par}\r\n";
     EXPECT_NE(doc.find(nameLine), std::string::npos) << nameLine;
     const std::string sampleStart =
-        nameLine + "{\\fs36\\f" + Number(mincho) + AsciiSampleEscaped +
+        nameLine + "{\\keep\\keepn\\fs36\\f" + Number(mincho) + "\\dbch\\af" + Number(mincho) +
+        AsciiSampleEscaped +
         "\\par \xB1\xB2\xB3\xB4\xB5\xB6\xDE\xB7\xDE\xB8\xDE\xB9\xDE"
         "\xBA\xDE\xCA\xDF\xCB\xDF\xCC\xDF\xCD\xDF\xCE\xDF\\'81\\'40\\'81\\'41";
     const size_t at = doc.find(sampleStart);
@@ -312,7 +369,7 @@ TEST_F(GdiRunTest, JapaneseFaceNameLinesAreHexEscapesInTheJapaneseDefaultFace) {
     const size_t end = doc.find("\r\n", at + nameLine.size());
     const std::string sampleLine = doc.substr(at + nameLine.size(), end - at - nameLine.size());
     EXPECT_NE(sampleLine.find("\\'81\\'7E\\'81\\'7F\\'81\\'80"), std::string::npos);
-    const std::string tail = "\\'EA\\'A4\\par \\'83\\'5C\\{a\\}\\par\\par}";
+    const std::string tail = "\\'EA\\'A4\\par \\'83\\'5C\\{a\\}\\par\\pard\\par}";
     ASSERT_GE(sampleLine.size(), tail.size());
     EXPECT_EQ(sampleLine.substr(sampleLine.size() - tail.size()), tail);
 }

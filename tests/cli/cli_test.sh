@@ -75,7 +75,7 @@ files_are() { # files_are SPEC...
 
 # The face names of a catalogue's font table, one a line.
 table_names() { # table_names FILE
-  sed -n 's/^{\\f[0-9]*\\f[a-z]*\\fcharset[0-9]* \(.*\);}\r$/\1/p' "$1"
+  sed -n 's/^{\\f[0-9]*\\f[a-z]*\\fcharset[0-9]*\(\\[a-z]*[0-9]*\)* \(.*\);}\r$/\2/p' "$1"
 }
 
 table_is() { # table_is FILE NAME...
@@ -101,7 +101,7 @@ the defaults|both|0|||tk.rtf|tk\.rtf: [0-9]+ faces$|tk\.rtf: [0-9]+ 書体$|! gr
 short options combined|both|0|-jvo j.rtf||j.rtf|j\.rtf: [0-9]+ faces$|j\.rtf: [0-9]+ 書体$|grep -aq 'fcharset128 @' j.rtf
 the value joined to -o|both|0|-ojoined.rtf||joined.rtf|joined\.rtf: [0-9]+ faces$|joined\.rtf: [0-9]+ 書体$|
 an old file is replaced|both|0|-o tk.rtf|printf old >tk.rtf|tk.rtf|tk\.rtf: [0-9]+ faces$|tk\.rtf: [0-9]+ 書体$|grep -aq fonttbl tk.rtf
-a sample and a size|both|0|-j --sample=あいう --name-size 9 --output s.rtf||s.rtf|s\.rtf: |s\.rtf: |grep -aqF "\\par \\'82\\'A0\\'82\\'A2\\'82\\'A4\\par\\par}" s.rtf && grep -aqF '{\fs18\f' s.rtf
+a sample and a size|both|0|-j --sample=あいう --name-size 9 --output s.rtf||s.rtf|s\.rtf: |s\.rtf: |grep -aqF "\\par \\'82\\'A0\\'82\\'A2\\'82\\'A4\\par\\pard\\par}" s.rtf && grep -aqF '{\keepn\fs18\f' s.rtf
 any characters in a path|native|0|-o Bücher.rtf||Bücher.rtf|/Bücher\.rtf: [0-9]+ faces$|/Bücher\.rtf: [0-9]+ 書体$|
 Hangul and an emoji|native|0|-o 한국어😀.rtf||한국어😀.rtf|/한국어😀\.rtf: [0-9]+ faces$|/한국어😀\.rtf: [0-9]+ 書体$|
 bytes that are no UTF-8|native|0|-o "$latin1_name"||"$latin1_name"|\.rtf: [0-9]+ faces$|\.rtf: [0-9]+ 書体$|
@@ -135,10 +135,10 @@ a read-only file|wine|2|-o ro.rtf|printf old >ro.rtf; chmod 444 ro.rtf|ro.rtf=ol
 a full disk|native|2|-o /dev/full|||^tavik-catalog: cannot write '/dev/full': No space left on device$|^tavik-catalog: ファイルを作成できません。'/dev/full': デバイスに空き領域がありません$|
 a write fails over an old file|native|2|-o tk.rtf|printf old >tk.rtf; size_limit=1|tk.rtf=old|^tavik-catalog: cannot write 'tk\.rtf': File too large$|^tavik-catalog: ファイルを作成できません。'tk\.rtf': ファイルが大きすぎます$|
 no face at all|native|1|-o kept.rtf|printf old >kept.rtf; export FONTCONFIG_FILE=$TAVIK_EMPTY_FONTCONFIG|kept.rtf=old|^tavik-catalog: no TrueType face found$|^tavik-catalog: TrueType フォントが見つかりません。$|
-a family's faces, the Latin default among them|native|0|--family 'tavik s*' -o f.rtf||f.rtf|f\.rtf: 4 faces$|f\.rtf: 4 書体$|table_is f.rtf 'Tavik Script' 'Tavik Slanted' 'Tavik Swiss' 'Tavik Symbol' && grep -aqF '{\fs22\f1Tavik Swiss\par}' f.rtf
-the Latin default left out|native|0|--family 'Tavik Swiss' -o f.rtf||f.rtf|f\.rtf: 1 face$|f\.rtf: 1 書体$|table_is f.rtf 'Tavik Swiss' && grep -aqF '{\fs22\f0Tavik Swiss\par}' f.rtf
+a family's faces, the Latin default among them|native|0|--family 'tavik s*' -o f.rtf||f.rtf|f\.rtf: 4 faces$|f\.rtf: 4 書体$|table_is f.rtf 'Tavik Script' 'Tavik Slanted' 'Tavik Swiss' 'Tavik Symbol' && grep -aqF '{\keepn\fs22\f1Tavik Swiss\par}' f.rtf
+the Latin default left out|native|0|--family 'Tavik Swiss' -o f.rtf||f.rtf|f\.rtf: 1 face$|f\.rtf: 1 書体$|table_is f.rtf 'Tavik Swiss' && grep -aqF '{\keepn\fs22\f0Tavik Swiss\par}' f.rtf
 several patterns|native|0|--family 'Tavik Roman' --family 'TAVIK MONO' -o f.rtf||f.rtf|f\.rtf: 3 faces$|f\.rtf: 3 書体$|table_is f.rtf 'Tavik Mono' 'Tavik Roman' 'Tavik Roman'
-a Japanese pattern|native|0|-j --family 'テスト*' -o f.rtf||f.rtf|f\.rtf: 2 faces$|f\.rtf: 2 書体$|[ "$(grep -ac fcharset f.rtf)" -eq 2 ] && grep -aq 'fcharset0 ' f.rtf && grep -aq 'fcharset128 ' f.rtf
+a Japanese pattern|native|0|-j --family 'テスト*' -o f.rtf||f.rtf|f\.rtf: 2 faces$|f\.rtf: 2 書体$|[ "$(grep -ac fcharset f.rtf)" -eq 2 ] && grep -aq 'fcharset0\\cpg932 ' f.rtf && grep -aq 'fcharset128 ' f.rtf
 the IPA faces|wine|0|-j --family 'IPA*' -o f.rtf||f.rtf|f\.rtf: [0-9]+ faces$|f\.rtf: [0-9]+ 書体$|[ "$(grep -ac 'fcharset128 IPA' f.rtf)" -ge 4 ] && ! grep -a 'fcharset' f.rtf | grep -av 'fcharset[0-9]*[^ ]* IPA'
 no face matches|both|1|--family nothing -o kept.rtf|printf old >kept.rtf|kept.rtf=old|^tavik-catalog: no TrueType face matches --family$|^tavik-catalog: --family に合う TrueType フォントがありません。$|
 CASES

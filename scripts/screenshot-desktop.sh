@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Starts tavik, the desktop program, on a virtual display under the Japanese locale, takes a
+# picture of its dialog and writes it to docs/dialog-linux.png (or the path given). Nothing is
+# stored in its private configuration folder, so the picture shows the defaults. No window
+# manager runs there: the picture is the dialog without a frame.
+#   TAVIK_BUILD_DIR: a native build that already holds ui/tavik (default: build it with the
+#   linux-release preset).
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+out=$(realpath -m "${1:-$source_dir/docs/dialog-linux.png}")
+bash "$source_dir/scripts/setup.sh" test
+if [ -z "${TAVIK_BUILD_DIR:-}" ]; then
+  (cd "$source_dir" && cmake --preset linux-release >/dev/null &&
+    cmake --build --preset linux-release --target tavik >/dev/null)
+  build_dir=$source_dir/build/linux-release
+else
+  build_dir=$(realpath "$TAVIK_BUILD_DIR")
+fi
+program=$build_dir/ui/tavik
+[ -x "$program" ] || { echo "screenshot: no $program" >&2; exit 1; }
+mkdir -p "$(dirname "$out")"
+
+work=$(mktemp -d)
+xvfb=""
+tavik=""
+cleanup() {
+  [ -n "$tavik" ] && { kill "$tavik" 2>/dev/null || true; wait "$tavik" 2>/dev/null || true; }
+  [ -n "$xvfb" ] && { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; }
+  rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(tr -dc '0-9' <"$work/display")" QT_QPA_PLATFORM=xcb LANG=ja_JP.UTF-8
+export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config ASAN_OPTIONS=detect_leaks=0
+(cd "$work" && exec "$program" </dev/null >/dev/null 2>&1) &
+tavik=$!
+shown=""
+for _ in $(seq 100); do
+  if xwininfo -root -tree 2>/dev/null | grep -q '"Tavik"'; then shown=1; break; fi
+  sleep 0.1
+done
+[ -n "$shown" ] || { echo "screenshot: the dialog did not appear" >&2; exit 1; }
+sleep 1 # let it paint
+import -window root "$work/screen.png"
+# The dialog on the empty screen: cut away the uniform background around it.
+convert "$work/screen.png" -trim +repage -strip "$out"
+echo "screenshot: wrote $out"

@@ -1,0 +1,245 @@
+// What only the desktop program's dialog has: the template laid out in dialog units of the
+// dialog's face, text outside code page 932 refused where the code page is needed, and paths
+// of any characters through a run and the store. The behaviours both programs share are the
+// rule suite's.
+
+#include "catalog/font_enum_scripted.h"
+#include "catalog/font_list.h"
+#include "resources/main_dialog_template.h"
+#include "settings/key_store.h"
+#include "support/file_bytes.h"
+#include "ui/dialog_font.h"
+#include "ui/main_dialog_qt.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
+#include <QFile>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <iterator>
+#include <string>
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\nleak:libdbus-1.so\n";
+}
+
+namespace {
+
+void QuietOffscreenNotices(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+    if (!message.startsWith(QLatin1String("This plugin does not support"))) {
+        qt_message_output(type, context, message);
+    }
+}
+
+struct TemplateRect {
+    int Id;
+    const char* Text; // null for the icon
+    int X, Y, Width, Height;
+};
+#define RECT_OF_CONTROL(kind, id, text, x, y, width, height) {id, text, x, y, width, height},
+#define RECT_OF_ICON(icon, id, x, y, width, height) {id, nullptr, x, y, width, height},
+const TemplateRect TemplateRects[] = {MAIN_DIALOG_CONTROLS(RECT_OF_CONTROL, RECT_OF_ICON)};
+
+class DesktopDialog : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static QTemporaryDir home;
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
+        // The offscreen platform says so for each window feature it lacks (raising, size hints).
+        qInstallMessageHandler(QuietOffscreenNotices);
+        static int argc = 1;
+        static char name[] = "ui_desktop_dialog_test";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+
+    void SetUp() override {
+        ScriptFonts({{"Times New Roman", RomanFamily, 0, TrueTypeFontType},
+                     {"MS Gothic-like", RomanFamily, 128, TrueTypeFontType}});
+        ClearStore();
+        Open();
+    }
+    void TearDown() override { DestroyMainDialog(); }
+
+    static void ClearStore() {
+        StoreKey maker = 0;
+        if (OpenStoreKey("Software\\Brelmwick", &maker)) {
+            DeleteStoreSubkey(maker, "Tavik");
+            CloseStoreKey(maker);
+        }
+    }
+
+    void Open() {
+        DestroyMainDialog();
+        Dialog = CreateMainDialog();
+        ASSERT_NE(Dialog, nullptr);
+        Dialog->show();
+        Dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Dialog));
+    }
+
+    static QString TextOf(QWidget* widget) {
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            return label->text();
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            return button->text();
+        }
+        if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+            return group->title();
+        }
+        return QString();
+    }
+
+    static QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(ControlWidget(id)); }
+
+    // The user pastes over the field's whole text.
+    static void Paste(int id, const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        Edit(id)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(Edit(id), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Edit(id), Qt::Key_V, Qt::ControlModifier);
+    }
+
+    // The user types at the end, each character as an input method commits it.
+    static void Type(int id, const QString& text) {
+        Edit(id)->setFocus(Qt::MouseFocusReason);
+        Edit(id)->end(false);
+        for (const QChar c : text) {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(Edit(id), &commit);
+        }
+    }
+
+    QDialog* Dialog = nullptr;
+};
+
+TEST_F(DesktopDialog, TheTemplateIsLaidOutInDialogUnitsOfItsFace) {
+    char family[256];
+    ASSERT_TRUE(DialogFaceName(MAIN_DIALOG_FONT_NAME, family, sizeof family));
+    const QFontInfo face(Dialog->font());
+    EXPECT_EQ(face.family().toStdString(), family);
+    EXPECT_EQ(face.pointSize(), MAIN_DIALOG_FONT_POINTS);
+
+    // The dialog manager's base units: the average width of the 52 letters, the height.
+    const QFontMetrics metrics(Dialog->font());
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const DialogUnits units = MainDialogUnits();
+    EXPECT_EQ(units.BaseX, (letters / 26 + 1) / 2);
+    EXPECT_EQ(units.BaseY, metrics.height());
+    const auto x = [&](int dialogUnits) { return (dialogUnits * units.BaseX + 2) / 4; };
+    const auto y = [&](int dialogUnits) { return (dialogUnits * units.BaseY + 4) / 8; };
+    EXPECT_EQ(Dialog->size(), QSize(x(MAIN_DIALOG_WIDTH), y(MAIN_DIALOG_HEIGHT)));
+    EXPECT_EQ(Dialog->windowTitle(), QStringLiteral(MAIN_DIALOG_CAPTION));
+
+    // Every control in its place, wherever it hangs in the widget tree; the icon at its own
+    // size in its frame, as an icon control sizes itself.
+    for (int i = 0; i < static_cast<int>(std::size(TemplateRects)); ++i) {
+        SCOPED_TRACE(i);
+        const TemplateRect& control = TemplateRects[i];
+        QWidget* widget = TemplateControlWidget(i);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(ControlId(widget), control.Id);
+        EXPECT_EQ(widget->window(), Dialog);
+        EXPECT_EQ(widget->mapTo(Dialog, QPoint(0, 0)), QPoint(x(control.X), y(control.Y)));
+        if (control.Text == nullptr) {
+            const int frame = 2 * static_cast<QFrame*>(widget)->frameWidth();
+            EXPECT_EQ(widget->size(), QSize(32 + frame, 32 + frame));
+        } else {
+            EXPECT_EQ(widget->size(), QSize(x(control.Width), y(control.Height)));
+            if (qobject_cast<QLineEdit*>(widget) == nullptr) {         // the edits hold the options
+                EXPECT_EQ(TextOf(widget).toStdString(), control.Text); // access keys as "(&F)"
+            }
+        }
+    }
+    EXPECT_EQ(TemplateControlWidget(static_cast<int>(std::size(TemplateRects))), nullptr);
+}
+
+// A sample goes into the catalogue in code page 932: a character it cannot hold is refused
+// like a double-byte character while Japanese is off, typed (what is typed after it stays) or
+// pasted (the paste is cut there); a size field refuses it as no digit.
+TEST_F(DesktopDialog, CharactersOutsideCodePage932AreRefused) {
+    struct Case {
+        const char* What;
+        int Field;
+        bool Japanese;
+        bool Typed; // else pasted over the field
+        QString Text;
+        QString Kept;
+    } cases[] = {
+        {"an accented letter typed, Japanese on", IDC_ADDSAMPLE, true, true,
+         QStringLiteral("ab\u00e9cd"), QStringLiteral("abcd")},
+        {"Hangul pasted between kanji", IDC_ADDSAMPLE, true, false,
+         QStringLiteral("\u6f22\ud55c\u5b57"), QStringLiteral("\u6f22")},
+        {"an emoji (two UTF-16 units) pasted, Japanese off", IDC_ADDSAMPLE, false, false,
+         QStringLiteral("x\U0001F600y"), QStringLiteral("x")},
+        {"kana and half-width kana stay", IDC_ADDSAMPLE, true, false,
+         QStringLiteral("\u304b\uff76a"), QStringLiteral("\u304b\uff76a")},
+        {"half-width kana are single bytes: they stay with Japanese off", IDC_ADDSAMPLE, false,
+         false, QStringLiteral("\uff76\u304b"), QStringLiteral("\uff76")},
+        {"a size with an accented digit-like letter", IDC_NAMESIZE, false, false,
+         QStringLiteral("1\u00b22"), QStringLiteral("1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Open();
+        if (c.Japanese) {
+            QTest::mouseClick(ControlWidget(IDC_DBCS), Qt::LeftButton, Qt::NoModifier,
+                              ControlWidget(IDC_DBCS)->rect().center());
+        }
+        if (c.Field == IDC_ADDSAMPLE && !c.Japanese) {
+            // The field is disabled while Japanese is off: the program's own text instead.
+            EnableControl(ControlWidget(IDC_ADDSAMPLE), 1);
+        }
+        if (c.Typed) {
+            Edit(c.Field)->clear();
+            Type(c.Field, c.Text);
+        } else {
+            Paste(c.Field, c.Text);
+        }
+        EXPECT_EQ(Edit(c.Field)->text(), c.Kept);
+    }
+}
+
+// A path is the file system's bytes: any characters reach the file, the store and the next
+// start as they were typed.
+TEST_F(DesktopDialog, APathOfAnyCharactersIsRunStoredAndShownAgain) {
+    const QString name = QStringLiteral("B\u00fccher \ud55c\uae00 \U0001F600.rtf");
+    const std::string bytes = QFile::encodeName(name).toStdString();
+    std::filesystem::remove(bytes);
+    Paste(IDC_SAVEFILE, name);
+    QTest::mouseClick(ControlWidget(IDOK), Qt::LeftButton, Qt::NoModifier,
+                      ControlWidget(IDOK)->rect().center());
+    EXPECT_EQ(ReadFile(bytes).rfind("{\\rtf1", 0), 0u);
+
+    StoreKey key = 0;
+    ASSERT_TRUE(OpenStoreKey("Software\\Brelmwick\\Tavik", &key));
+    char stored[260];
+    uint32_t size = 0;
+    EXPECT_TRUE(ReadStorePath(key, "SaveFile", stored, sizeof stored, &size));
+    CloseStoreKey(key);
+    EXPECT_EQ(std::string(stored, size > 0 ? size - 1 : 0), bytes);
+
+    Open();
+    EXPECT_EQ(Edit(IDC_SAVEFILE)->text(), name);
+    std::filesystem::remove(bytes);
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#include "ui/dialog_font.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstdio>
+
+namespace {
+
+bool CopyFamily(FcPattern* pattern, char* family, size_t capacity) {
+    FcChar8* name = nullptr;
+    if (pattern == nullptr || FcPatternGetString(pattern, FC_FAMILY, 0, &name) != FcResultMatch) {
+        return false;
+    }
+    return std::snprintf(family, capacity, "%s", reinterpret_cast<const char*>(name)) <
+           static_cast<int>(capacity);
+}
+
+// The first family name of an installed face that has wanted among its names (in any
+// language).
+bool InstalledFamily(const char* wanted, char* family, size_t capacity) {
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* properties = FcObjectSetBuild(FC_FAMILY, nullptr);
+    bool found = false;
+    if (pattern != nullptr && properties != nullptr &&
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted))) {
+        FcFontSet* faces = FcFontList(nullptr, pattern, properties);
+        if (faces != nullptr) {
+            found = faces->nfont > 0 && CopyFamily(faces->fonts[0], family, capacity);
+            FcFontSetDestroy(faces);
+        }
+    }
+    if (properties != nullptr) {
+        FcObjectSetDestroy(properties);
+    }
+    if (pattern != nullptr) {
+        FcPatternDestroy(pattern);
+    }
+    return found;
+}
+
+bool IsJapanese(FcPattern* face) {
+    FcLangSet* languages = nullptr;
+    return FcPatternGetLangSet(face, FC_LANG, 0, &languages) == FcResultMatch &&
+           FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
+}
+
+bool IsProportional(FcPattern* face) {
+    int spacing = FC_PROPORTIONAL;
+    FcPatternGetInteger(face, FC_SPACING, 0, &spacing);
+    return spacing == FC_PROPORTIONAL;
+}
+
+// The desktop's Japanese sans-serif face, in the order its configuration prefers them: the
+// first proportional one (as the wanted face is), else the first Japanese one at all.
+bool JapaneseSansFamily(char* family, size_t capacity) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
+    if (pattern == nullptr) {
+        return false;
+    }
+    bool found = false;
+    if (FcConfigSubstitute(nullptr, pattern, FcMatchPattern)) {
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcFontSet* faces = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+        if (faces != nullptr) {
+            FcPattern* firstJapanese = nullptr;
+            for (int i = 0; i < faces->nfont && !found; ++i) {
+                if (!IsJapanese(faces->fonts[i])) {
+                    continue;
+                }
+                if (firstJapanese == nullptr) {
+                    firstJapanese = faces->fonts[i];
+                }
+                if (IsProportional(faces->fonts[i])) {
+                    found = CopyFamily(faces->fonts[i], family, capacity);
+                }
+            }
+            if (!found && firstJapanese != nullptr) {
+                found = CopyFamily(firstJapanese, family, capacity);
+            }
+            FcFontSetDestroy(faces);
+        }
+    }
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+} // namespace
+
+bool DialogFaceName(const char* wanted, char* family, size_t capacity) {
+    if (capacity == 0) {
+        return false;
+    }
+    family[0] = '\0';
+    return InstalledFamily(wanted, family, capacity) || JapaneseSansFamily(family, capacity);
+}

@@ -1,0 +1,260 @@
+#include "ui/dialog_services.h"
+
+#include "resources/resource_ids.h"
+#include "text/ansi_text.h"
+#include "ui/main_dialog_qt.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTranslator>
+
+#include <cstring>
+#include <string>
+
+bool ProgramSetsText = false;
+int DialogImeOpen = 1;
+
+namespace {
+
+QWidget* Widget(DialogWindow window) {
+    return static_cast<QWidget*>(window);
+}
+
+QByteArray AnsiText(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    // A UTF-16 unit gives at most two bytes of code page 932; a pair gives one replacement.
+    QByteArray ansi(2 * text.size() + 1, '\0');
+    const size_t length =
+        Utf8ToAnsiReplacing(utf8.constData(), ansi.data(), static_cast<size_t>(ansi.size()),
+                            static_cast<char>(UnmappableCharacter));
+    ansi.truncate(static_cast<int>(length));
+    return ansi;
+}
+
+QString ShownAnsi(const char* ansi) {
+    const size_t length = std::strlen(ansi);
+    QByteArray utf8(static_cast<int>(3 * length + 1), '\0'); // a byte gives at most three
+    const size_t used = AnsiToUtf8Replacing(ansi, utf8.data(), static_cast<size_t>(utf8.size()));
+    return QString::fromUtf8(utf8.constData(), static_cast<int>(used));
+}
+
+QString TextOfWidget(const QWidget* control) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
+        return edit->text();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        return button->text();
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        return label->text();
+    }
+    if (const auto* group = qobject_cast<const QGroupBox*>(control)) {
+        return group->title();
+    }
+    return QString();
+}
+
+void CopyOut(const QByteArray& text, char* buffer, int capacity) {
+    if (capacity <= 0) {
+        return;
+    }
+    const int length = text.size() < capacity - 1 ? text.size() : capacity - 1;
+    std::memcpy(buffer, text.constData(), static_cast<size_t>(length));
+    buffer[length] = '\0';
+}
+
+// The toolkit's own texts (the chooser's) in the user's language, once, when first needed.
+void LoadToolkitTranslation() {
+    static bool loaded = false;
+    if (loaded) {
+        return;
+    }
+    loaded = true;
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator);
+    } else {
+        delete translator;
+    }
+}
+
+} // namespace
+
+QByteArray CoreText(const QWidget* control, const QString& text) {
+    if (ControlId(control) == IDC_SAVEFILE) {
+        return QFile::encodeName(text);
+    }
+    return AnsiText(text);
+}
+
+QString ShownText(const QWidget* control, const char* text) {
+    if (ControlId(control) == IDC_SAVEFILE) {
+        return QFile::decodeName(text);
+    }
+    return ShownAnsi(text);
+}
+
+DialogWindow DialogItem(DialogWindow dialog, int id) {
+    return Widget(dialog) == OpenMainDialog() ? ControlWidget(id) : nullptr;
+}
+
+void SetItemText(DialogWindow dialog, int id, const char* text) {
+    SetControlText(DialogItem(dialog, id), text);
+}
+
+void GetItemText(DialogWindow dialog, int id, char* buffer, int capacity) {
+    GetControlText(DialogItem(dialog, id), buffer, capacity);
+}
+
+void SetItemNumber(DialogWindow dialog, int id, uint32_t value) {
+    SetControlText(DialogItem(dialog, id), std::to_string(value).c_str());
+}
+
+uint32_t GetItemNumber(DialogWindow dialog, int id, int* ok) {
+    // An unsigned decimal number of digits only; empty, other text or overflow is none.
+    const QWidget* field = Widget(DialogItem(dialog, id));
+    const QByteArray text = CoreText(field, TextOfWidget(field));
+    *ok = 0;
+    if (text.isEmpty() || text.size() > 10) {
+        return 0;
+    }
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (value > 0xFFFFFFFFu) {
+        return 0;
+    }
+    *ok = 1;
+    return static_cast<uint32_t>(value);
+}
+
+void SetItemChecked(DialogWindow dialog, int id, int checked) {
+    if (auto* box = qobject_cast<QCheckBox*>(Widget(DialogItem(dialog, id)))) {
+        box->setChecked(checked != 0); // no click: no notification
+    }
+}
+
+int IsItemChecked(DialogWindow dialog, int id) {
+    const auto* box = qobject_cast<const QCheckBox*>(Widget(DialogItem(dialog, id)));
+    return box != nullptr && box->isChecked() ? 1 : 0;
+}
+
+void SetControlText(DialogWindow control, const char* text) {
+    QWidget* widget = Widget(control);
+    const QString shown = ShownText(widget, text);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        const bool outer = ProgramSetsText;
+        ProgramSetsText = true;
+        edit->setText(shown);
+        ProgramSetsText = outer;
+        // Whether or not the text changed, as the dialog manager's edits do.
+        RaiseCommand(edit, EditUpdate);
+        RaiseCommand(edit, EditChange);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(shown);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(shown);
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        group->setTitle(shown);
+    }
+}
+
+void GetControlText(DialogWindow control, char* buffer, int capacity) {
+    CopyOut(CoreText(Widget(control), TextOfWidget(Widget(control))), buffer, capacity);
+}
+
+int ControlTextLength(DialogWindow control) {
+    return CoreText(Widget(control), TextOfWidget(Widget(control))).size();
+}
+
+void LimitControlText(DialogWindow control, int limit) {
+    SetTypingLimit(Widget(control), limit);
+}
+
+void EnableControl(DialogWindow control, int enabled) {
+    if (control != nullptr) {
+        Widget(control)->setEnabled(enabled != 0);
+    }
+}
+
+int IsControlEnabled(DialogWindow control) {
+    return control != nullptr && Widget(control)->isEnabled() ? 1 : 0;
+}
+
+void SetDialogIcon(DialogWindow dialog) {
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/tavik/tavik-16.png"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/tavik/tavik-32.png"), QSize(32, 32));
+    Widget(dialog)->setWindowIcon(icon);
+}
+
+void ShowMessageBox(DialogWindow dialog, const char* text, const char* caption) {
+    QMessageBox box(QMessageBox::NoIcon, ShownAnsi(caption), ShownAnsi(text), QMessageBox::Ok,
+                    Widget(dialog));
+    box.exec();
+}
+
+void EndMainDialog(DialogWindow dialog, int result) {
+    if (auto* window = qobject_cast<QDialog*>(Widget(dialog))) {
+        window->done(result);
+    }
+}
+
+SaveFileChoice ChooseSaveFile(DialogWindow dialog, const SaveFileRequest& request) {
+    LoadToolkitTranslation();
+    QFileDialog chooser(Widget(dialog));
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.setFileMode(QFileDialog::AnyFile);
+    // The chooser asks before replacing an existing file (its default).
+    QString filter = ShownAnsi(request.FilterName);
+    const QString pattern = QString::fromLatin1(request.FilterPattern);
+    if (!filter.contains(QLatin1Char('(') + pattern + QLatin1Char(')'))) {
+        filter += QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    chooser.setNameFilter(filter);
+    chooser.setDefaultSuffix(QString::fromLatin1(request.DefaultExtension));
+    const QString initial = QFile::decodeName(request.File);
+    if (!initial.isEmpty()) {
+        const QFileInfo file(initial);
+        chooser.setDirectory(file.absolutePath());
+        chooser.selectFile(file.fileName());
+    }
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
+        return SaveFileCancelled;
+    }
+    const QByteArray path = QFile::encodeName(chooser.selectedFiles().constFirst());
+    if (path.size() >= request.FileCapacity) {
+        return SaveFileFailed; // a path longer than the buffer is refused, never cut
+    }
+    std::memcpy(request.File, path.constData(), static_cast<size_t>(path.size()) + 1);
+    return SaveFileChosen;
+}
+
+int ImeOpenStatus(DialogWindow) {
+    return DialogImeOpen;
+}
+
+void SetImeOpenStatus(DialogWindow control, int open) {
+    DialogImeOpen = open != 0 ? 1 : 0;
+    // The toolkit tells the platform's input method at once when the control has the focus.
+    if (control != nullptr) {
+        Widget(control)->setAttribute(Qt::WA_InputMethodEnabled, open != 0);
+    }
+}
