@@ -110,6 +110,56 @@ def dialog_seeds():
     yield "focus-everywhere", bytes(b for control in range(11) for b in (FOCUS, control))
 
 
+# The catalogue harness's input: the job (flags: Dbcs + 3 * Vertical; the two sizes as
+# 32-bit big-endian numbers; the n-th list allocation that fails, 0 none; the additional
+# sample's length, its repeat count less one, its bytes), then the scripted answers (the set
+# by index in 0, 2, 77, 128 or, with 4, the next byte; pitch and family; below 0xC0 TrueType,
+# else the type in the low bits; the name's length and bytes).
+SETS = {0: 0, 2: 1, 77: 2, 128: 3}
+ROMAN, SWISS, MODERN, DECORATIVE = 0x12, 0x22, 0x31, 0x52
+TRUETYPE, RASTER, TRUETYPE_AND_DEVICE = 0x00, 0xC1, 0xC6
+
+
+def job(dbcs=0, vertical=0, name_size=11, sample_size=18, heap_failure=0, sample=b"",
+        repeat=1):
+    assert len(sample) < 256 and 1 <= repeat <= 64
+    return (bytes([dbcs + 3 * vertical]) + name_size.to_bytes(4, "big")
+            + sample_size.to_bytes(4, "big") + bytes([heap_failure, len(sample), repeat - 1])
+            + sample)
+
+
+def answer(char_set, name, family=ROMAN, font_type=TRUETYPE):
+    assert len(name) < 48
+    chosen = bytes([SETS[char_set]]) if char_set in SETS else bytes([4, char_set])
+    return chosen + bytes([family, font_type, len(name)]) + name
+
+
+MINCHO = "ＭＳ 明朝".encode("cp932")
+GOTHIC = "ＭＳ ゴシック".encode("cp932")
+
+
+def catalog_seeds():
+    latin = (answer(0, b"Century") + answer(0, b"Arial", SWISS) + answer(2, b"Symbol")
+             + answer(77, b"Century") + answer(0, b"Courier", MODERN, RASTER)
+             + answer(0, b"Device", ROMAN, TRUETYPE_AND_DEVICE)
+             + answer(0, b"a\\b{c}", DECORATIVE))
+    yield "defaults", job() + latin
+    japanese = (answer(0, b"Arial", SWISS) + answer(128, MINCHO) + answer(128, b"@" + MINCHO)
+                + answer(128, GOTHIC, MODERN) + answer(0, GOTHIC, MODERN)
+                + answer(0, "ソ表十".encode("cp932"), SWISS) + answer(0, b"1942 Report")
+                + answer(128, "長い名前の日本語書体見本明朝体太字".encode("cp932"))
+                + answer(128, b"A" + "長い名前の日本語書体見本明朝体".encode("cp932"))
+                + answer(0, b"\x81") + answer(0, b"\xb1\xde\x80\xa0\xfd\x81\x7f\xf0\x40")
+                + answer(1, b"Not Requested"))
+    yield "japanese", job(dbcs=1, sample=b"ABC") + japanese
+    yield "japanese-vertical", job(dbcs=1, vertical=1, sample=SAMPLE + b"a{b}") + japanese
+    yield "japanese-off", job(dbcs=2, vertical=1, sample=SAMPLE) + japanese
+    yield "long-sample", job(dbcs=1, sample=(MS + b"{x}") * 30, repeat=64) + japanese
+    yield "sizes", job(name_size=0, sample_size=0xFFFFFFFF) + latin
+    yield "list-full", job(dbcs=1, heap_failure=3) + japanese
+    yield "no-truetype", job() + answer(0, b"Courier", MODERN, RASTER)
+
+
 # Installed fonts of the test set-up (scripts/setup.sh), cut down to a few glyphs with all
 # their names, OS/2, post and cmap headers; a missing one is left out.
 REAL_FONTS = [
@@ -176,6 +226,7 @@ HARNESSES = {
     "store": store_seeds,
     "dialog_fields": dialog_seeds,
     "sfnt": sfnt_seeds,
+    "catalog": catalog_seeds,
 }
 
 

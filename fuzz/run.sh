@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-15}
 shift || true
 harnesses=("$@")
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(store dialog_fields sfnt)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(store dialog_fields sfnt catalog)
 build=$PWD/build/fuzz
 largest_corpus=2000 # more inputs than this are merged down to those that add coverage
 
