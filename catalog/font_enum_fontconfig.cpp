@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -71,6 +72,29 @@ bool MayBeSfnt(FcPattern* pattern) {
     return std::strcmp(name, "TrueType") == 0 || std::strcmp(name, "CFF") == 0;
 }
 
+// Sorts the faces by path: fontconfig keeps each folder's files sorted, so the set comes as
+// a few sorted runs, and merging them compares far fewer paths than sorting afresh. A set of
+// many runs is sorted afresh.
+void SortListedFaces(ListedFace* faces, size_t count) {
+    enum { MaxMergedRuns = 16 };
+    size_t runEnd = 1;
+    while (runEnd < count && !ListedFaceBefore(faces[runEnd], faces[runEnd - 1])) {
+        ++runEnd;
+    }
+    for (int merged = 0; runEnd < count; ++merged) {
+        if (merged == MaxMergedRuns) {
+            std::sort(faces, faces + count, ListedFaceBefore);
+            return;
+        }
+        size_t next = runEnd + 1;
+        while (next < count && !ListedFaceBefore(faces[next], faces[next - 1])) {
+            ++next;
+        }
+        std::inplace_merge(faces, faces + runEnd, faces + next, ListedFaceBefore);
+        runEnd = next;
+    }
+}
+
 // The scalable faces that fontconfig knows, in the order of their paths. A file reached
 // twice (through a link) is read twice and answers once, by its name.
 bool ListFaces(FcFontSet* set, Array<ListedFace>& faces) {
@@ -92,7 +116,7 @@ bool ListFaces(FcFontSet* set, Array<ListedFace>& faces) {
             return false;
         }
     }
-    std::sort(faces.Items, faces.Items + faces.Count, ListedFaceBefore);
+    SortListedFaces(faces.Items, faces.Count);
     return true;
 }
 
@@ -253,7 +277,7 @@ struct Reader {
 // the reads of a batch are under way at once (see ReadFaces), so that a cold disk has
 // hundreds of reads to work on. The result does not depend on who read what (each face
 // keeps its place in the file order).
-enum { MaxReaders = 8, FacesPerBatch = 32 };
+enum { MaxReaders = 8, FacesPerBatch = 32, MaxTryRounds = 16 };
 
 // Reads one face into its slot. In try mode returns false, and reads nothing, when bytes of
 // the face are not in the page cache yet (they have been asked for).
@@ -288,28 +312,38 @@ void ReadFaces(Reader& reader) {
             break;
         }
         const size_t end = std::min<size_t>(begin + FacesPerBatch, reading.Count);
-        // Twice without waiting, then waiting: a face whose bytes are not all in the page
-        // cache asks for them and waits for a later round, so that the reads of a whole
-        // batch are under way at once instead of one after the other.
         uint32_t pending[FacesPerBatch];
         size_t pendingCount = 0;
         for (size_t i = begin; i < end; ++i) {
             pending[pendingCount++] = static_cast<uint32_t>(i);
         }
-        for (int round = 0; round < 3 && pendingCount > 0; ++round) {
+        // Each round reads what the page cache holds without waiting (asking for the rest),
+        // then waits for the first face still pending: meanwhile the reads of the other
+        // faces of the batch are under way, so that a cold disk has them all at once. A face
+        // whose bytes keep leaving the cache is read waiting in the end.
+        for (int round = 0; pendingCount > 0; ++round) {
+            const bool tryOnly = round < MaxTryRounds;
             size_t deferred = 0;
             for (size_t p = 0; p < pendingCount; ++p) {
-                if (!ReadFace(reader, pending[p], round < 2)) {
+                if (!ReadFace(reader, pending[p], tryOnly)) {
                     pending[deferred++] = pending[p];
                 }
             }
             pendingCount = deferred;
+            if (pendingCount > 0 && tryOnly) {
+                ReadFace(reader, pending[0], false);
+                --pendingCount;
+                std::memmove(pending, pending + 1, pendingCount * sizeof pending[0]);
+            }
         }
     }
     CloseFiles(reader.Open);
 }
 
 void* ReadFacesThread(void* reader) {
+    // A table of descriptors of its own: the readers open and close thousands of files, and
+    // in one shared table they wait on each other's lock.
+    unshare(CLONE_FILES);
     ReadFaces(*static_cast<Reader*>(reader));
     return nullptr;
 }
