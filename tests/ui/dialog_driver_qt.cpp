@@ -10,6 +10,7 @@
 // The user's switch goes through the only switch there is, the dialog's.
 
 #include "dialog_driver.h"
+#include "dialog_store_reader.h"
 
 #include "resources/resource_ids.h"
 #include "settings/key_store.h"
@@ -53,10 +54,6 @@ void QuietOffscreenNotices(QtMsgType type, const QMessageLogContext& context,
         qt_message_output(type, context, message);
     }
 }
-
-const char OptionsKey[] = "Software\\Brelmwick\\Tavik";
-const char* const ValueNames[] = {"NameFontSize", "SampleFontSize", "SaveFile",
-                                  "Dbcs",         "Vertical",       "AdditionalSample"};
 
 QPointer<QDialog> Dialog;
 int EndResult = DialogStillOpen;
@@ -298,47 +295,22 @@ void PresetStore(const StoredOptions& options) {
         return;
     }
     StoreKey key = 0;
-    ASSERT_EQ(CreateStoreKey(OptionsKey, &key), 1); // the key alone, when no value is stored
+    ASSERT_EQ(CreateStoreKey(StoredOptionsKey, &key), 1); // the key alone, when no value is stored
     const uint32_t numbers[] = {options.NameFontSize, options.SampleFontSize, 0,
                                 options.Dbcs,         options.Vertical,       0};
     for (int i = 0; i < options.ValueCount && i < 6; ++i) {
-        if (i == 2 || i == 5) {
-            const std::string& text = i == 2 ? options.SaveFile : options.AdditionalSample;
-            EXPECT_EQ(WriteStoreString(key, ValueNames[i], text.c_str()), 1) << ValueNames[i];
-        } else {
-            EXPECT_EQ(WriteStoreNumber(key, ValueNames[i], numbers[i]), 1) << ValueNames[i];
-        }
+        // The path as a path and the sample as text, as the settings store them.
+        const int written =
+            i == 2   ? WriteStorePath(key, StoredValueNames[i], options.SaveFile.c_str())
+            : i == 5 ? WriteStoreString(key, StoredValueNames[i], options.AdditionalSample.c_str())
+                     : WriteStoreNumber(key, StoredValueNames[i], numbers[i]);
+        EXPECT_EQ(written, 1) << StoredValueNames[i];
     }
     CloseStoreKey(key);
 }
 
 StoredOptions ReadStore() {
-    StoredOptions options;
-    StoreKey key = 0;
-    if (!OpenStoreKey(OptionsKey, &key)) {
-        return options;
-    }
-    options.Present = true;
-    uint32_t* numbers[] = {&options.NameFontSize, &options.SampleFontSize, nullptr,
-                           &options.Dbcs,         &options.Vertical,       nullptr};
-    std::string* texts[] = {nullptr, nullptr, &options.SaveFile,
-                            nullptr, nullptr, &options.AdditionalSample};
-    for (int i = 0; i < 6; ++i) {
-        if (numbers[i] != nullptr) {
-            options.ValueCount += ReadStoreNumber(key, ValueNames[i], numbers[i]);
-            continue;
-        }
-        char bytes[1024];
-        uint32_t size = 0;
-        if (ReadStoreString(key, ValueNames[i], bytes, sizeof bytes, &size)) {
-            ++options.ValueCount;
-            const bool terminated = size > 0 && bytes[size - 1] == '\0';
-            EXPECT_TRUE(terminated) << ValueNames[i];
-            *texts[i] = std::string(bytes, terminated ? size - 1 : size);
-        }
-    }
-    CloseStoreKey(key);
-    return options;
+    return ReadStoreThroughKeyStore();
 }
 
 void OpenDialog() {
