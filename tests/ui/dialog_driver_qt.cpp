@@ -11,6 +11,7 @@
 
 #include "dialog_driver.h"
 #include "dialog_store_reader.h"
+#include "qt_offscreen.h"
 
 #include "resources/resource_ids.h"
 #include "settings/key_store.h"
@@ -32,7 +33,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -41,19 +41,7 @@
 #include <filesystem>
 #include <iconv.h>
 
-// The toolkit's and the system's caches that live as long as the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\nleak:libdbus-1.so\n";
-}
-
 namespace {
-
-void QuietOffscreenNotices(QtMsgType type, const QMessageLogContext& context,
-                           const QString& message) {
-    if (!message.startsWith(QLatin1String("This plugin does not support"))) {
-        qt_message_output(type, context, message);
-    }
-}
 
 QPointer<QDialog> Dialog;
 int EndResult = DialogStillOpen;
@@ -250,20 +238,10 @@ void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int settleMs
 }
 
 void EnsureApplication() {
-    static QTemporaryDir* home = nullptr;
     if (qApp != nullptr) {
         return;
     }
-    home = new QTemporaryDir;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->path() + QStringLiteral("/config")));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home->path()));
-    // The offscreen platform says so for each window feature it lacks (raising, size hints).
-    qInstallMessageHandler(QuietOffscreenNotices);
-    static int argc = 1;
-    static char name[] = "ui_dialog_qt_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    StartOffscreenApplication("ui_dialog_qt_test");
     // Message boxes and choosers open inside the action that opens them; a timer answers
     // them from within their own modal loop.
     Watcher = new QTimer(qApp);
