@@ -16,7 +16,6 @@ enum : uint32_t {
     SymbolCodePage = 1u << 31,
 };
 
-constexpr uint64_t NamePartLength = 4096;                      // the header and about 340 records
 constexpr uint64_t NameTextLength = sizeof(SfntScratch::Text); // 64 characters: 31 bytes
 
 constexpr uint32_t Tag(char a, char b, char c, char d) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every test: the portable core alone over its scripted backends, the native build under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows build under Wine with the
-# Japanese code page and a virtual display.
+# AddressSanitizer and UndefinedBehaviorSanitizer, a short run of each fuzz harness, then the
+# Windows build under Wine with the Japanese code page and a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test
@@ -13,6 +13,10 @@ ctest --preset portable
 cmake --preset linux >/dev/null
 cmake --build --preset linux
 ctest --preset linux
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+bash fuzz/run.sh
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows
