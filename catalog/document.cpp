@@ -387,18 +387,19 @@ void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontL
         const FontEntry& entry = list.Entries[j];
         const bool japanese = japaneseJob && entry.CharSet == ShiftJisCharSet;
 
-        // The name follows a font number: a leading digit would become part of it, so a
-        // space ends the control word first.
-        const bool leadingDigit = entry.FaceName[0] >= '0' && entry.FaceName[0] <= '9';
+        // The name follows a font number: a leading digit would become part of it and a
+        // leading space would be taken as its delimiter, so a space ends the word first.
+        const bool needsDelimiter = (entry.FaceName[0] >= '0' && entry.FaceName[0] <= '9') ||
+                                  entry.FaceName[0] == ' ';
         if (japanese || (hasJapaneseDefault && HasByteAbove7F(entry.FaceName))) {
             PutBytes(stream, japaneseNameStart.Bytes, japaneseNameStart.Length);
-            if (leadingDigit) {
+            if (needsDelimiter) {
                 PutLiteral(stream, " ");
             }
             WriteDbcsText(stream, entry.FaceName);
         } else {
             PutBytes(stream, latinNameStart.Bytes, latinNameStart.Length);
-            if (leadingDigit) {
+            if (needsDelimiter) {
                 PutLiteral(stream, " ");
             }
             WriteUnicodeText(stream, entry.FaceName);

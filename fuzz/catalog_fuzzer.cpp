@@ -272,8 +272,10 @@ std::string ModelCatalogue(const std::vector<Entry>& entries, int32_t dbcs, uint
     for (size_t j = 0; j < entries.size(); ++j) {
         const Entry& e = entries[j];
         const bool isJapanese = dbcs == 1 && e.CharSet == 128;
-        // A name that begins with a digit would lengthen the font number: a space ends it.
-        const std::string delimiter = e.Name[0] >= '0' && e.Name[0] <= '9' ? " " : "";
+        // A name that begins with a digit would lengthen the font number, one that begins with
+        // a space would lose it as the delimiter: a space ends the number first.
+        const std::string delimiter =
+            (e.Name[0] >= '0' && e.Name[0] <= '9') || e.Name[0] == ' ' ? " " : "";
         if (isJapanese || (dbcs == 1 && japanese >= 0 && HasHighByte(e.Name))) {
             out += nameStart + "\\f" + japaneseFont + "\\dbch\\af" + japaneseFont + delimiter +
                    AsDbcsText(e.Name);

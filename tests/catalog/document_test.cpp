@@ -357,18 +357,21 @@ TEST(CatalogDocument, JapaneseRulesAndDefaults) {
     EXPECT_NE(doc.find("\\'EA\\'A4\\par\\pard\\par}"), std::string::npos);
 }
 
-// A name line's text follows the font number directly; a leading digit gets a space before
-// it, so that it does not become part of the number.
-TEST(CatalogDocument, NameThatBeginsWithADigit) {
+// A name line's text follows the font number directly; a leading digit or space gets a space
+// before it, so that it neither becomes part of the number nor is taken as its delimiter.
+TEST(CatalogDocument, NameThatBeginsWithADigitOrASpace) {
     char sample[64] = "";
     char path[260] = "tk.rtf";
     const FontJob job = {1, 0, 11, 18, sample, 64, path, 260};
     const std::string doc = Document(
-        job, {Entry("1942 Report", 0x20, 0), Entry("3D\x83\x53", 0x20, 128), Entry("A1", 0x20, 0)},
+        job,
+        {Entry("1942 Report", 0x20, 0), Entry("3D\x83\x53", 0x20, 128), Entry("A1", 0x20, 0),
+         Entry(" Spaced", 0x20, 0)},
         -1, 1);
     EXPECT_NE(doc.find("{\\keepn\\fs22\\f0 1942 Report\\par}"), std::string::npos);
     EXPECT_NE(doc.find("{\\keepn\\fs22\\f1\\dbch\\af1 3D\\'83\\'53\\par}"), std::string::npos);
     EXPECT_NE(doc.find("{\\keepn\\fs22\\f0A1\\par}"), std::string::npos);
+    EXPECT_NE(doc.find("{\\keepn\\fs22\\f0  Spaced\\par}"), std::string::npos);
     EXPECT_NE(doc.find("{\\f0\\fswiss\\fcharset0 1942 Report;}"), std::string::npos);
 }
 
