@@ -389,8 +389,8 @@ void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontL
 
         // The name follows a font number: a leading digit would become part of it and a
         // leading space would be taken as its delimiter, so a space ends the word first.
-        const bool needsDelimiter = (entry.FaceName[0] >= '0' && entry.FaceName[0] <= '9') ||
-                                  entry.FaceName[0] == ' ';
+        const bool needsDelimiter =
+            (entry.FaceName[0] >= '0' && entry.FaceName[0] <= '9') || entry.FaceName[0] == ' ';
         if (japanese || (hasJapaneseDefault && HasByteAbove7F(entry.FaceName))) {
             PutBytes(stream, japaneseNameStart.Bytes, japaneseNameStart.Length);
             if (needsDelimiter) {
