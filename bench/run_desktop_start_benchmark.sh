@@ -11,16 +11,15 @@ cmake --build --preset linux-release --target desktop_start_probe minimal_dialog
 bench=$PWD/build/linux-release/bench
 
 work=$(mktemp -d)
-xvfb=""
+xvfb_pid=""
 cleanup() {
-  [ -n "$xvfb" ] && { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; }
+  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(tr -dc '0-9' <"$work/display")" QT_QPA_PLATFORM=xcb LANG=ja_JP.UTF-8
+source scripts/xvfb.sh
+start_xvfb "$work/display"
+export QT_QPA_PLATFORM=xcb LANG=ja_JP.UTF-8
 export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config
 cd "$work"
 

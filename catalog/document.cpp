@@ -140,51 +140,29 @@ inline void PutHexEscape(char* out, char byte) {
     out[3] = HexDigits[b & 0x0F];
 }
 
+// Each byte as a \'hh escape.
+inline void PutHexEscapes(CatalogStream& stream, const char* bytes, size_t count) {
+    char* out = Reserve(stream, 4 * count);
+    for (size_t i = 0; i < count; ++i) {
+        PutHexEscape(out + 4 * i, bytes[i]);
+    }
+    stream.Used += 4 * count;
+}
+
 // \uN? for a Unicode value, N as RTF's signed 16-bit number, "?" for readers without \u.
 inline void PutUnicodeEscape(CatalogStream& stream, unsigned code) {
-    char* out = Reserve(stream, 9); // \u-32768?
-    size_t n = 0;
-    out[n++] = '\\';
-    out[n++] = 'u';
-    unsigned magnitude = code;
     if (code > 0x7FFF) {
-        out[n++] = '-';
-        magnitude = 0x10000 - code;
+        PutControlNumber(stream, "\\u-", 0x10000 - code);
+    } else {
+        PutControlNumber(stream, "\\u", code);
     }
-    char digits[5];
-    size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (count > 0) {
-        out[n++] = digits[--count];
-    }
-    out[n++] = '?';
-    stream.Used += n;
+    PutLiteral(stream, "?");
 }
 
 // "\\fN\\dbch\\afN": the face as the font of Latin and of double-byte text alike.
 inline void PutFontForAllText(CatalogStream& stream, unsigned long long font) {
-    char digits[20];
-    size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + font % 10);
-        font /= 10;
-    } while (font != 0);
-    char* out = Reserve(stream, 10 + 2 * count);
-    size_t n = 0;
-    out[n++] = '\\';
-    out[n++] = 'f';
-    for (size_t i = count; i > 0; --i) {
-        out[n++] = digits[i - 1];
-    }
-    std::memcpy(out + n, "\\dbch\\af", 8);
-    n += 8;
-    for (size_t i = count; i > 0; --i) {
-        out[n++] = digits[i - 1];
-    }
-    stream.Used += n;
+    PutControlNumber(stream, "\\f", font);
+    PutControlNumber(stream, "\\dbch\\af", font);
 }
 
 } // namespace
@@ -217,10 +195,7 @@ void WriteText(CatalogStream& stream, const char* text) {
             // A trail byte that is RTF syntax would end the text for a reader that does not
             // take the pair as one character; as escapes every reader gets the pair.
             if (next - p == 2 && NeedsEscape(p[1])) {
-                char* out = Reserve(stream, 8);
-                PutHexEscape(out, p[0]);
-                PutHexEscape(out + 4, p[1]);
-                stream.Used += 8;
+                PutHexEscapes(stream, p, 2);
             } else {
                 for (const char* q = p; q < next; ++q) {
                     PutRawByte(stream, *q);
@@ -242,10 +217,7 @@ void WriteDbcsText(CatalogStream& stream, const char* text) {
         }
         if (IsLeadByte(static_cast<unsigned char>(*p))) {
             // A lead byte before the terminator is written as a pair with \'00.
-            char* out = Reserve(stream, 8);
-            PutHexEscape(out, p[0]);
-            PutHexEscape(out + 4, p[1]);
-            stream.Used += 8;
+            PutHexEscapes(stream, p, 2);
             if (p[1] == '\0') {
                 break;
             }
@@ -270,11 +242,7 @@ void WriteUnicodeText(CatalogStream& stream, const char* text) {
             PutUnicodeEscape(stream, code);
         } else {
             // No Unicode value: the bytes as they are, which a reader takes in the font's set.
-            char* out = Reserve(stream, 4 * length);
-            for (size_t i = 0; i < length; ++i) {
-                PutHexEscape(out + 4 * i, p[i]);
-            }
-            stream.Used += 4 * length;
+            PutHexEscapes(stream, p, length);
         }
         p = next;
     }
@@ -421,8 +389,8 @@ void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontL
 
         // The name follows a font number: a leading digit would become part of it and a
         // leading space would be taken as its delimiter, so a space ends the word first.
-        const bool needsDelimiter = (entry.FaceName[0] >= '0' && entry.FaceName[0] <= '9') ||
-                                  entry.FaceName[0] == ' ';
+        const bool needsDelimiter =
+            (entry.FaceName[0] >= '0' && entry.FaceName[0] <= '9') || entry.FaceName[0] == ' ';
         if (japanese || (hasJapaneseDefault && HasByteAbove7F(entry.FaceName))) {
             PutBytes(stream, japaneseNameStart.Bytes, japaneseNameStart.Length);
             if (needsDelimiter) {

@@ -67,9 +67,7 @@ size_t SortAndKeepFirst(FontCandidate* items, size_t begin, size_t end) {
 void VerticalName(const char* name, char* out) {
     size_t length = 0;
     while (name[length] != '\0') {
-        const size_t step =
-            IsLeadByte(static_cast<unsigned char>(name[length])) && name[length + 1] != '\0' ? 2
-                                                                                             : 1;
+        const size_t step = static_cast<size_t>(NextChar(name + length) - (name + length));
         if (1 + length + step > FaceNameBytes) {
             break;
         }

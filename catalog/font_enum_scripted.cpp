@@ -34,7 +34,7 @@ bool ParseAnswer(const char* line, ScriptedFace& face) {
             face.Name += *p;
         }
     }
-    return face.Name.size() <= 31;
+    return face.Name.size() <= FaceNameBytes;
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 struct ScriptedFace {
-    std::string Name; // ANSI code page bytes, at most 31
+    std::string Name; // ANSI code page bytes, at most FaceNameBytes
     uint8_t PitchAndFamily;
     uint8_t CharSet;
     uint32_t FontType;

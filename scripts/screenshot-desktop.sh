@@ -21,18 +21,17 @@ program=$build_dir/ui/tavik
 mkdir -p "$(dirname "$out")"
 
 work=$(mktemp -d)
-xvfb=""
+xvfb_pid=""
 tavik=""
 cleanup() {
   [ -n "$tavik" ] && { kill "$tavik" 2>/dev/null || true; wait "$tavik" 2>/dev/null || true; }
-  [ -n "$xvfb" ] && { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; }
+  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(tr -dc '0-9' <"$work/display")" QT_QPA_PLATFORM=xcb LANG=ja_JP.UTF-8
+source "$source_dir/scripts/xvfb.sh"
+start_xvfb "$work/display"
+export QT_QPA_PLATFORM=xcb LANG=ja_JP.UTF-8
 export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config ASAN_OPTIONS=detect_leaks=0
 (cd "$work" && exec "$program" </dev/null >/dev/null 2>&1) &
 tavik=$!

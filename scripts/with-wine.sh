@@ -6,6 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine-env.sh"
+source "$here/xvfb.sh"
 
 export WINEPREFIX=${TAVIK_WINEPREFIX:-$(mktemp -d /tmp/tavik-wine.XXXXXX)}
 mkdir -p "$WINEPREFIX"
@@ -23,18 +24,8 @@ cleanup() {
 trap cleanup EXIT
 
 if [ -z "${TAVIK_NO_DISPLAY:-}" ]; then
-  # Xvfb picks a free display itself and writes its number once it accepts connections.
   display_file=$(mktemp /tmp/tavik-display.XXXXXX)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$display_file" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { echo "with-wine: Xvfb did not start" >&2; exit 1; }
-    sleep 0.1
-  done
-  display=$(tr -dc '0-9' <"$display_file")
-  [ -n "$display" ] || { echo "with-wine: Xvfb gave no display number" >&2; exit 1; }
-  export DISPLAY=":$display"
+  start_xvfb "$display_file"
 fi
 
 # The server and Wine's own services stay up between test programs, so each start is quick.

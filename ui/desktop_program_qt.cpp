@@ -32,7 +32,7 @@ void CloseOnEndSignals(QApplication& app) {
         char bytes[16];
         while (read(SignalPipe[0], bytes, sizeof bytes) > 0) {
         }
-        RaiseCommand(ControlWidget(IDCANCEL), 0);
+        RaiseCommand(ControlWidget(IDCANCEL), ButtonClicked);
     });
     struct sigaction action = {};
     action.sa_handler = OnEndSignal;

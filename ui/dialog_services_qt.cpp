@@ -2,6 +2,7 @@
 
 #include "resources/resource_ids.h"
 #include "text/ansi_text.h"
+#include "ui/item_number.h"
 #include "ui/main_dialog_qt.h"
 
 #include <QAbstractButton>
@@ -124,25 +125,9 @@ void SetItemNumber(DialogWindow dialog, int id, uint32_t value) {
 }
 
 uint32_t GetItemNumber(DialogWindow dialog, int id, int* ok) {
-    // An unsigned decimal number of digits only; empty, other text or overflow is none.
     const QWidget* field = Widget(DialogItem(dialog, id));
     const QByteArray text = CoreText(field, TextOfWidget(field));
-    *ok = 0;
-    if (text.isEmpty() || text.size() > 10) {
-        return 0;
-    }
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return 0;
-        }
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (value > 0xFFFFFFFFu) {
-        return 0;
-    }
-    *ok = 1;
-    return static_cast<uint32_t>(value);
+    return ItemNumberOfText(text.constData(), static_cast<size_t>(text.size()), ok);
 }
 
 void SetItemChecked(DialogWindow dialog, int id, int checked) {

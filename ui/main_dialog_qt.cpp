@@ -172,12 +172,21 @@ public:
         }
         const QString head = input.left(prefix);
         const QString tail = input.right(suffix);
-        int keep = static_cast<int>(inserted.size());
-        while (keep > 0 && CoreText(Edit, head + inserted.left(keep) + tail).size() > limit) {
-            --keep;
-            if (keep > 0 && inserted[keep - 1].isHighSurrogate()) {
-                --keep;
+        // The most of the insertion that fits. The text's bytes never shrink as more of it is
+        // kept, so the bound is found by halving: a long paste costs a few conversions, not
+        // one per character. All of it is known not to fit.
+        int keep = 0;
+        int tooMany = static_cast<int>(inserted.size());
+        while (tooMany - keep > 1) {
+            const int middle = keep + (tooMany - keep) / 2;
+            if (CoreText(Edit, head + inserted.left(middle) + tail).size() <= limit) {
+                keep = middle;
+            } else {
+                tooMany = middle;
             }
+        }
+        if (keep > 0 && inserted[keep - 1].isHighSurrogate()) {
+            --keep;
         }
         if (keep == 0) {
             return Invalid;

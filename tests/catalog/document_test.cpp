@@ -363,11 +363,10 @@ TEST(CatalogDocument, NameThatBeginsWithADigitOrASpace) {
     char sample[64] = "";
     char path[260] = "tk.rtf";
     const FontJob job = {1, 0, 11, 18, sample, 64, path, 260};
-    const std::string doc = Document(
-        job,
-        {Entry("1942 Report", 0x20, 0), Entry("3D\x83\x53", 0x20, 128), Entry("A1", 0x20, 0),
-         Entry(" Spaced", 0x20, 0)},
-        -1, 1);
+    const std::string doc = Document(job,
+                                     {Entry("1942 Report", 0x20, 0), Entry("3D\x83\x53", 0x20, 128),
+                                      Entry("A1", 0x20, 0), Entry(" Spaced", 0x20, 0)},
+                                     -1, 1);
     EXPECT_NE(doc.find("{\\keepn\\fs22\\f0 1942 Report\\par}"), std::string::npos);
     EXPECT_NE(doc.find("{\\keepn\\fs22\\f1\\dbch\\af1 3D\\'83\\'53\\par}"), std::string::npos);
     EXPECT_NE(doc.find("{\\keepn\\fs22\\f0A1\\par}"), std::string::npos);

@@ -212,16 +212,18 @@ void EvictFolder(const std::string& folder) {
     while (const dirent* entry = readdir(dir)) {
         const std::string path = folder + "/" + entry->d_name;
         const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-        struct stat status;
-        if (fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        if (fd < 0) {
+            continue;
+        }
+        struct stat status = {};
+        const bool known = fstat(fd, &status) == 0;
+        if (known && S_ISREG(status.st_mode)) {
             fdatasync(fd);
             posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        } else if (fd >= 0 && S_ISDIR(status.st_mode) && entry->d_name[0] != '.') {
+        } else if (known && S_ISDIR(status.st_mode) && entry->d_name[0] != '.') {
             EvictFolder(path);
         }
-        if (fd >= 0) {
-            close(fd);
-        }
+        close(fd);
     }
     closedir(dir);
 }

@@ -11,6 +11,8 @@
 #include "ui/dialog_font.h"
 #include "ui/main_dialog_qt.h"
 
+#include "qt_offscreen.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -24,25 +26,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <filesystem>
 #include <iterator>
 #include <string>
 
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\nleak:libdbus-1.so\n";
-}
-
 namespace {
-
-void QuietOffscreenNotices(QtMsgType type, const QMessageLogContext& context,
-                           const QString& message) {
-    if (!message.startsWith(QLatin1String("This plugin does not support"))) {
-        qt_message_output(type, context, message);
-    }
-}
 
 struct TemplateRect {
     int Id;
@@ -55,18 +45,7 @@ const TemplateRect TemplateRects[] = {MAIN_DIALOG_CONTROLS(RECT_OF_CONTROL, RECT
 
 class DesktopDialog : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static QTemporaryDir home;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path()));
-        // The offscreen platform says so for each window feature it lacks (raising, size hints).
-        qInstallMessageHandler(QuietOffscreenNotices);
-        static int argc = 1;
-        static char name[] = "ui_desktop_dialog_test";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { StartOffscreenApplication("ui_desktop_dialog_test"); }
 
     void SetUp() override {
         ScriptFonts({{"Times New Roman", RomanFamily, 0, TrueTypeFontType},

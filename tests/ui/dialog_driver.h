@@ -10,6 +10,10 @@
 //                            real settings over the memory key store
 //   dialog_driver_win32.cpp  under Wine: the real template from the resource, the real
 //                            dialog procedure, the registry, messages as a user's input
+//   dialog_driver_qt.cpp     natively, the desktop program's Qt dialog on the offscreen
+//                            platform, the real file store in a private folder
+//
+// A driver whose store is a key store backend reads it back with dialog_store_reader.h.
 //
 // Adding a driver (a toolkit's dialog services): write dialog_driver_<toolkit>.cpp against
 // this header and add one line to tests/ui/CMakeLists.txt,

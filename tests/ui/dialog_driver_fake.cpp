@@ -2,6 +2,7 @@
 // over the memory key store, so that the rules see the real defaults and store rules.
 
 #include "dialog_driver.h"
+#include "dialog_store_reader.h"
 #include "fake_dialog.h"
 
 #include "settings/key_store.h"
@@ -11,14 +12,6 @@
 
 #include <cstring>
 #include <filesystem>
-
-namespace {
-
-const char OptionsKey[] = "Software\\Brelmwick\\Tavik";
-const char* const ValueNames[] = {"NameFontSize", "SampleFontSize", "SaveFile",
-                                  "Dbcs",         "Vertical",       "AdditionalSample"};
-
-} // namespace
 
 void ResetDialogDriver() {
     CloseDialog();
@@ -36,46 +29,21 @@ void PresetStore(const StoredOptions& options) {
     const std::string* texts[] = {nullptr, nullptr, &options.SaveFile,
                                   nullptr, nullptr, &options.AdditionalSample};
     StoreKey key = 0;
-    ASSERT_EQ(CreateStoreKey(OptionsKey, &key), 1); // the key alone, when no value is stored
+    ASSERT_EQ(CreateStoreKey(StoredOptionsKey, &key), 1); // the key alone, when no value is stored
     CloseStoreKey(key);
     for (int i = 0; i < options.ValueCount && i < 6; ++i) {
         if (texts[i] != nullptr) {
-            MemoryStorePutRaw(OptionsKey, ValueNames[i], texts[i]->c_str(),
+            MemoryStorePutRaw(StoredOptionsKey, StoredValueNames[i], texts[i]->c_str(),
                               static_cast<uint32_t>(texts[i]->size() + 1));
         } else {
-            MemoryStorePutRaw(OptionsKey, ValueNames[i], &numbers[i], sizeof numbers[i]);
+            MemoryStorePutRaw(StoredOptionsKey, StoredValueNames[i], &numbers[i],
+                              sizeof numbers[i]);
         }
     }
 }
 
 StoredOptions ReadStore() {
-    StoredOptions options;
-    StoreKey key = 0;
-    if (!OpenStoreKey(OptionsKey, &key)) {
-        return options;
-    }
-    options.Present = true;
-    uint32_t* numbers[] = {&options.NameFontSize, &options.SampleFontSize, nullptr,
-                           &options.Dbcs,         &options.Vertical,       nullptr};
-    std::string* texts[] = {nullptr, nullptr, &options.SaveFile,
-                            nullptr, nullptr, &options.AdditionalSample};
-    for (int i = 0; i < 6; ++i) {
-        if (numbers[i] != nullptr) {
-            options.ValueCount += ReadStoreNumber(key, ValueNames[i], numbers[i]);
-            continue;
-        }
-        char bytes[1024];
-        uint32_t size = 0;
-        if (ReadStoreString(key, ValueNames[i], bytes, sizeof bytes, &size)) {
-            ++options.ValueCount;
-            // The program's own strings are stored with their terminator.
-            const bool terminated = size > 0 && bytes[size - 1] == '\0';
-            EXPECT_TRUE(terminated) << ValueNames[i];
-            *texts[i] = std::string(bytes, terminated ? size - 1 : size);
-        }
-    }
-    CloseStoreKey(key);
-    return options;
+    return ReadStoreThroughKeyStore();
 }
 
 void OpenDialog() {

@@ -10,6 +10,8 @@
 // The user's switch goes through the only switch there is, the dialog's.
 
 #include "dialog_driver.h"
+#include "dialog_store_reader.h"
+#include "qt_offscreen.h"
 
 #include "resources/resource_ids.h"
 #include "settings/key_store.h"
@@ -31,7 +33,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -40,23 +41,7 @@
 #include <filesystem>
 #include <iconv.h>
 
-// The toolkit's and the system's caches that live as long as the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\nleak:libdbus-1.so\n";
-}
-
 namespace {
-
-void QuietOffscreenNotices(QtMsgType type, const QMessageLogContext& context,
-                           const QString& message) {
-    if (!message.startsWith(QLatin1String("This plugin does not support"))) {
-        qt_message_output(type, context, message);
-    }
-}
-
-const char OptionsKey[] = "Software\\Brelmwick\\Tavik";
-const char* const ValueNames[] = {"NameFontSize", "SampleFontSize", "SaveFile",
-                                  "Dbcs",         "Vertical",       "AdditionalSample"};
 
 QPointer<QDialog> Dialog;
 int EndResult = DialogStillOpen;
@@ -253,20 +238,10 @@ void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int settleMs
 }
 
 void EnsureApplication() {
-    static QTemporaryDir* home = nullptr;
     if (qApp != nullptr) {
         return;
     }
-    home = new QTemporaryDir;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->path() + QStringLiteral("/config")));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home->path()));
-    // The offscreen platform says so for each window feature it lacks (raising, size hints).
-    qInstallMessageHandler(QuietOffscreenNotices);
-    static int argc = 1;
-    static char name[] = "ui_dialog_qt_test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    StartOffscreenApplication("ui_dialog_qt_test");
     // Message boxes and choosers open inside the action that opens them; a timer answers
     // them from within their own modal loop.
     Watcher = new QTimer(qApp);
@@ -298,47 +273,22 @@ void PresetStore(const StoredOptions& options) {
         return;
     }
     StoreKey key = 0;
-    ASSERT_EQ(CreateStoreKey(OptionsKey, &key), 1); // the key alone, when no value is stored
+    ASSERT_EQ(CreateStoreKey(StoredOptionsKey, &key), 1); // the key alone, when no value is stored
     const uint32_t numbers[] = {options.NameFontSize, options.SampleFontSize, 0,
                                 options.Dbcs,         options.Vertical,       0};
     for (int i = 0; i < options.ValueCount && i < 6; ++i) {
-        if (i == 2 || i == 5) {
-            const std::string& text = i == 2 ? options.SaveFile : options.AdditionalSample;
-            EXPECT_EQ(WriteStoreString(key, ValueNames[i], text.c_str()), 1) << ValueNames[i];
-        } else {
-            EXPECT_EQ(WriteStoreNumber(key, ValueNames[i], numbers[i]), 1) << ValueNames[i];
-        }
+        // The path as a path and the sample as text, as the settings store them.
+        const int written =
+            i == 2   ? WriteStorePath(key, StoredValueNames[i], options.SaveFile.c_str())
+            : i == 5 ? WriteStoreString(key, StoredValueNames[i], options.AdditionalSample.c_str())
+                     : WriteStoreNumber(key, StoredValueNames[i], numbers[i]);
+        EXPECT_EQ(written, 1) << StoredValueNames[i];
     }
     CloseStoreKey(key);
 }
 
 StoredOptions ReadStore() {
-    StoredOptions options;
-    StoreKey key = 0;
-    if (!OpenStoreKey(OptionsKey, &key)) {
-        return options;
-    }
-    options.Present = true;
-    uint32_t* numbers[] = {&options.NameFontSize, &options.SampleFontSize, nullptr,
-                           &options.Dbcs,         &options.Vertical,       nullptr};
-    std::string* texts[] = {nullptr, nullptr, &options.SaveFile,
-                            nullptr, nullptr, &options.AdditionalSample};
-    for (int i = 0; i < 6; ++i) {
-        if (numbers[i] != nullptr) {
-            options.ValueCount += ReadStoreNumber(key, ValueNames[i], numbers[i]);
-            continue;
-        }
-        char bytes[1024];
-        uint32_t size = 0;
-        if (ReadStoreString(key, ValueNames[i], bytes, sizeof bytes, &size)) {
-            ++options.ValueCount;
-            const bool terminated = size > 0 && bytes[size - 1] == '\0';
-            EXPECT_TRUE(terminated) << ValueNames[i];
-            *texts[i] = std::string(bytes, terminated ? size - 1 : size);
-        }
-    }
-    CloseStoreKey(key);
-    return options;
+    return ReadStoreThroughKeyStore();
 }
 
 void OpenDialog() {

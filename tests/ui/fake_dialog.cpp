@@ -1,6 +1,7 @@
 #include "fake_dialog.h"
 
 #include "resources/resource_ids.h"
+#include "ui/item_number.h"
 #include "ui/main_dialog.h"
 
 #include <gtest/gtest.h>
@@ -270,24 +271,8 @@ void SetItemNumber(DialogWindow dialog, int id, uint32_t value) {
 }
 
 uint32_t GetItemNumber(DialogWindow dialog, int id, int* ok) {
-    // An unsigned decimal number of digits only; empty, other text or overflow is no number.
     const std::string& text = ControlOf(DialogItem(dialog, id))->Text;
-    *ok = 0;
-    if (text.empty() || text.size() > 10) {
-        return 0;
-    }
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return 0;
-        }
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (value > 0xFFFFFFFFu) {
-        return 0;
-    }
-    *ok = 1;
-    return static_cast<uint32_t>(value);
+    return ItemNumberOfText(text.data(), text.size(), ok);
 }
 
 void SetItemChecked(DialogWindow dialog, int id, int checked) {

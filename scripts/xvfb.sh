@@ -1,0 +1,17 @@
+# A virtual display for the scripts that need one; sourced, it defines start_xvfb.
+#   start_xvfb FILE   starts Xvfb on a display that it picks itself (FILE receives the number
+#                     once the server accepts connections), exports DISPLAY and sets xvfb_pid
+#                     for the caller to stop. Fails with a message when no display came up.
+start_xvfb() {
+  local file=$1 display
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$file" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { echo "$(basename "$0"): Xvfb did not start" >&2; return 1; }
+    sleep 0.1
+  done
+  display=$(tr -dc '0-9' <"$file")
+  [ -n "$display" ] || { echo "$(basename "$0"): Xvfb gave no display number" >&2; return 1; }
+  export DISPLAY=":$display"
+}

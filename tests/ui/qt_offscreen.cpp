@@ -1,0 +1,35 @@
+#include "qt_offscreen.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\nleak:libdbus-1.so\n";
+}
+
+namespace {
+
+// The offscreen platform says so for each window feature it lacks (raising, size hints).
+void QuietOffscreenNotices(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+    if (!message.startsWith(QLatin1String("This plugin does not support"))) {
+        qt_message_output(type, context, message);
+    }
+}
+
+} // namespace
+
+void StartOffscreenApplication(const char* name) {
+    if (qApp != nullptr) {
+        return;
+    }
+    static QTemporaryDir* home = new QTemporaryDir;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home->path() + QStringLiteral("/config")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home->path()));
+    qInstallMessageHandler(QuietOffscreenNotices);
+    static int argc = 1;
+    static char* argv[] = {const_cast<char*>(name), nullptr};
+    new QApplication(argc, argv);
+}
