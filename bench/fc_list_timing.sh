@@ -3,7 +3,7 @@
 # side in one run: the installed fonts plus Debian's Noto packages (thousands of faces),
 # unpacked into a private folder so the machine's own font set stays as it is.
 #
-# usage: bench/fc_list_timing.sh [--growth] [runs]     (default 7 warm runs of each)
+# usage: bench/fc_list_timing.sh [--growth] [runs]     (default 21 warm runs of each, 9 cold)
 #   --growth   also times private folders of about 100, 300, 600, 1200 and 2400 of the Noto
 #              faces alone, with the peak memory of each run
 # TAVIK_BENCH_FONTS: where the Noto packages are unpacked (default /tmp/tavik-bench-fonts)
@@ -22,7 +22,9 @@ if [ "${1:-}" = "--growth" ]; then
   growth=1
   shift
 fi
-runs=${1:-7}
+runs=${1:-21}
+# The machine is shared and fc-list's own time varies by half: medians of many turns.
+cold_runs=$(( runs >= 6 ? runs * 3 / 7 : 3 ))
 fonts=${TAVIK_BENCH_FONTS:-/tmp/tavik-bench-fonts}
 build=${TAVIK_BENCH_BUILD:-$source_dir/build/linux-release}
 baseline=${TAVIK_BENCH_BASELINE:-}
@@ -154,7 +156,7 @@ evict_own_files() {
   if [ "$left" -gt 0 ]; then echo "$left" >>"$out/left-resident"; fi
 }
 echo "cold: $(wc -l <"$own_files") files of its own, $(fincore_sum SIZE) bytes, $(resident_bytes) of them in the page cache now"
-mapfile -t cold < <(time_in_turns 3 evict_own_files)
+mapfile -t cold < <(time_in_turns "$cold_runs" evict_own_files)
 if [ -s "$out/left-resident" ]; then
   echo "cold: after eviction up to $(sort -n "$out/left-resident" | tail -1) bytes stayed resident (mapped by another process?)"
 else
