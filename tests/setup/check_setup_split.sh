@@ -112,7 +112,9 @@ if [ -n "$with_tests" ]; then
   before=$(installed_kib)
   start=$(date +%s)
   status=0
-  in_root "cd /src && bash scripts/test.sh" >"$folder/test.log" 2>&1 || status=$?
+  # The copy is no git checkout: the release archive takes its time stamps from the commit.
+  epoch=$(git -C "$source_dir" log -1 --format=%ct)
+  in_root "cd /src && SOURCE_DATE_EPOCH=$epoch bash scripts/test.sh" >"$folder/test.log" 2>&1 || status=$?
   echo "check: scripts/test.sh took $(($(date +%s) - start)) s; installed $(( ($(installed_kib) - before) / 1024 )) MiB more"
   check "the second command runs every test green" test "$status" -eq 0
   again=$(in_root "cd /src && bash scripts/setup.sh test" 2>&1)
