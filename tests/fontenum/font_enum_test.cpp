@@ -12,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,11 +198,23 @@ TEST(FontconfigEnumeration, DamagedFilesAreLeftOutSafely) {
     // the header or the table directory, 65535 tables, name strings or records outside the
     // name table; and one that became a FIFO, which must be passed over without waiting for
     // a writer (should the reader wait after all, the alarm ends the test instead of hanging
-    // it). Only the intact face answers.
+    // it). Only the intact face answers. The folder is made here, just before it is read: a
+    // program that found its cache stale would scan it and wait on the FIFO itself.
+    const char* source = std::getenv("TAVIK_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    char folder[] = "/tmp/tavik-damaged-fonts.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string make = std::string("/usr/bin/python3 '") + source +
+                             "/tests/fontenum/make_test_fonts.py' --damaged '" + folder + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const char* fonts = std::getenv("FONTCONFIG_FILE");
+    const std::string restore = fonts ? fonts : "";
+    setenv("FONTCONFIG_FILE", (std::string(folder) + "/damaged.conf").c_str(), 1);
     alarm(60);
-    EXPECT_EQ(EnumerateWith("damaged.conf", {0, 2, 77, 128}),
-              std::vector<std::string>{"0 4 22 Tavik Intact"});
+    EXPECT_EQ(Enumerate({0, 2, 77, 128}), std::vector<std::string>{"0 4 22 Tavik Intact"});
     alarm(0);
+    setenv("FONTCONFIG_FILE", restore.c_str(), 1);
+    std::filesystem::remove_all(folder);
 }
 
 // Drops the files under folder from the page cache (they are this test's own), so that the

@@ -2,9 +2,12 @@
 """Writes the small fonts of the enumeration tests and a fonts.conf that lists only them.
 
 usage: make_test_fonts.py OUTDIR
+       make_test_fonts.py --damaged OUTDIR
 
 OUTDIR/fonts/ receives the fonts, OUTDIR/fonts.conf the configuration (for FONTCONFIG_FILE),
-OUTDIR/cache/ is fontconfig's cache. Each font sets exactly the tables that the answers are
+OUTDIR/cache/ is fontconfig's cache. With --damaged only OUTDIR/damaged/ and damaged.conf,
+with a cache of their own: the damaged files are cached while they were whole, so a test
+makes them just before it reads them, where no other program can meet their damage first. Each font sets exactly the tables that the answers are
 derived from: OS/2 code page bits and PANOSE, post's fixed pitch, the style bits, the family
 name records (Windows platform, Japanese and English), TrueType or CFF outlines.
 """
@@ -212,14 +215,16 @@ def main():
     damaged = os.path.join(out, "damaged")
     for conf, folder in (("fonts.conf", fonts), ("many.conf", many), ("damaged.conf", damaged),
                          ("empty.conf", empty), ("missing.conf", os.path.join(out, "missing"))):
-        with open(os.path.join(out, conf), "w", encoding="utf-8") as f:
-            f.write('<?xml version="1.0"?>\n'
-                    '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
-                    "<fontconfig>\n  <dir>%s</dir>\n  <cachedir>%s</cachedir>\n</fontconfig>\n"
-                    % (os.path.abspath(folder), os.path.abspath(os.path.join(out, "cache"))))
-
-
+        write_conf(out, conf, folder, "cache")
     write_damaged(out, damaged)
+
+
+def write_conf(out, conf, folder, cache):
+    with open(os.path.join(out, conf), "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0"?>\n'
+                '<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                "<fontconfig>\n  <dir>%s</dir>\n  <cachedir>%s</cachedir>\n</fontconfig>\n"
+                % (os.path.abspath(folder), os.path.abspath(os.path.join(out, cache))))
 
 
 def write_damaged(out, damaged):
@@ -298,4 +303,10 @@ MANY_FACES = 1030
 
 
 if __name__ == "__main__":
-    main()
+    if sys.argv[1:2] == ["--damaged"]:
+        os.makedirs(sys.argv[2], exist_ok=True)
+        write_conf(sys.argv[2], "damaged.conf", os.path.join(sys.argv[2], "damaged"),
+                   "damaged-cache")
+        write_damaged(sys.argv[2], os.path.join(sys.argv[2], "damaged"))
+    else:
+        main()
