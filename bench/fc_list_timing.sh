@@ -59,7 +59,7 @@ write_conf() {
     for dir in "$@"; do echo "  <dir>$dir</dir>"; done
     echo '</fontconfig>'
   } >"$conf"
-  FONTCONFIG_FILE=$conf fc-cache "$@" >/dev/null 2>&1 || true
+  FONTCONFIG_FILE=$conf env -u SOURCE_DATE_EPOCH fc-cache "$@" >/dev/null 2>&1 || true
 }
 write_conf "$fonts/fonts.conf" "$fonts/cache" system "$noto"
 export FONTCONFIG_FILE=$fonts/fonts.conf

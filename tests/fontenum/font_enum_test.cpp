@@ -210,9 +210,17 @@ TEST(FontconfigEnumeration, DamagedFilesAreLeftOutSafely) {
     const char* fonts = std::getenv("FONTCONFIG_FILE");
     const std::string restore = fonts ? fonts : "";
     setenv("FONTCONFIG_FILE", (std::string(folder) + "/damaged.conf").c_str(), 1);
+    // fontconfig compares the folder's time, clamped to SOURCE_DATE_EPOCH where that is set,
+    // with the cache's: a package build's epoch would make the cache stale.
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    const std::string epoch_kept = epoch ? epoch : "";
+    unsetenv("SOURCE_DATE_EPOCH");
     alarm(60);
     EXPECT_EQ(Enumerate({0, 2, 77, 128}), std::vector<std::string>{"0 4 22 Tavik Intact"});
     alarm(0);
+    if (epoch) {
+        setenv("SOURCE_DATE_EPOCH", epoch_kept.c_str(), 1);
+    }
     setenv("FONTCONFIG_FILE", restore.c_str(), 1);
     std::filesystem::remove_all(folder);
 }

@@ -216,7 +216,7 @@ def main():
     for conf, folder in (("fonts.conf", fonts), ("many.conf", many), ("damaged.conf", damaged),
                          ("empty.conf", empty), ("missing.conf", os.path.join(out, "missing"))):
         write_conf(out, conf, folder, "cache")
-    write_damaged(out, damaged)
+    write_damaged(out, damaged, "cache")
 
 
 def write_conf(out, conf, folder, cache):
@@ -227,7 +227,7 @@ def write_conf(out, conf, folder, cache):
                 % (os.path.abspath(folder), os.path.abspath(os.path.join(out, cache))))
 
 
-def write_damaged(out, damaged):
+def write_damaged(out, damaged, cache):
     """Fonts that fontconfig has listed and cached, then damaged in place: the folder keeps
     its time, so the cache still lists them, and the reader meets the damage."""
     shutil.rmtree(damaged, ignore_errors=True)
@@ -237,8 +237,13 @@ def write_damaged(out, damaged):
         good.save(os.path.join(damaged, file))
     build({ENGLISH: "Tavik Intact"}, REGULAR, LATIN1, (2, 11, 3), 0, "glyf", {}).save(
         os.path.join(damaged, "intact.ttf"))
+    # Under SOURCE_DATE_EPOCH (set by package and release builds) fontconfig clamps the
+    # folder's time to it and writes no cache for a newer folder; the damage must meet a cache.
     env = dict(os.environ, FONTCONFIG_FILE=os.path.join(out, "damaged.conf"))
+    env.pop("SOURCE_DATE_EPOCH", None)
     subprocess.run(["fc-cache", "-f"], env=env, check=True, stdout=subprocess.DEVNULL)
+    if not any("cache-" in name for name in os.listdir(os.path.join(out, cache))):
+        sys.exit("make_test_fonts: fc-cache wrote no cache for " + damaged)
     for file, damage in DAMAGES.items():
         with open(os.path.join(damaged, file), "r+b") as f:
             data = bytearray(f.read())
@@ -307,6 +312,6 @@ if __name__ == "__main__":
         os.makedirs(sys.argv[2], exist_ok=True)
         write_conf(sys.argv[2], "damaged.conf", os.path.join(sys.argv[2], "damaged"),
                    "damaged-cache")
-        write_damaged(sys.argv[2], os.path.join(sys.argv[2], "damaged"))
+        write_damaged(sys.argv[2], os.path.join(sys.argv[2], "damaged"), "damaged-cache")
     else:
         main()
