@@ -102,7 +102,9 @@ median() { sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
 
 run_fc_list() { fc-list; }
 run_catalog() { "$catalog" -j -v -o -; }
-run_baseline() { "$baseline" -j -v -o "$out/tk-baseline.rtf"; }
+# The baseline writes to standard output too (through its path, which builds before "-o -"
+# know): a run to a file would pay the flush and rename and lose by that alone.
+run_baseline() { "$baseline" -j -v -o /dev/stdout; }
 contenders=(run_fc_list run_catalog)
 if [ -n "$baseline" ]; then contenders+=(run_baseline); fi
 
