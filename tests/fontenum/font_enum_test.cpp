@@ -171,6 +171,29 @@ TEST(FontconfigEnumeration, TheCatalogueKeepsTrueTypeFacesOnly) {
     EXPECT_EQ(names.size(), 17u + 3u + 3u + 1u + 10u);
 }
 
+// An environment variable as it was before a test changed it.
+struct SavedVariable {
+    const char* Name;
+    bool WasSet;
+    std::string Value;
+};
+
+// Sets name to value (nullptr: removes it) and returns what was there.
+SavedVariable ChangeVariable(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    SavedVariable saved = {name, old != nullptr, old ? old : ""};
+    if (value) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+    return saved;
+}
+
+void RestoreVariable(const SavedVariable& saved) {
+    ChangeVariable(saved.Name, saved.WasSet ? saved.Value.c_str() : nullptr);
+}
+
 // Enumerates with another of the generated configurations, then restores the test fonts'.
 std::vector<std::string> EnumerateWith(const char* conf, std::vector<uint8_t> sets) {
     const char* fonts = std::getenv("FONTCONFIG_FILE");
@@ -178,11 +201,11 @@ std::vector<std::string> EnumerateWith(const char* conf, std::vector<uint8_t> se
         ADD_FAILURE() << "FONTCONFIG_FILE is not set";
         return {};
     }
-    const std::string restore = fonts;
-    const std::string path = restore.substr(0, restore.rfind('/') + 1) + conf;
-    setenv("FONTCONFIG_FILE", path.c_str(), 1);
+    const std::string current = fonts;
+    const std::string path = current.substr(0, current.rfind('/') + 1) + conf;
+    const SavedVariable saved = ChangeVariable("FONTCONFIG_FILE", path.c_str());
     std::vector<std::string> lines = Enumerate(sets);
-    setenv("FONTCONFIG_FILE", restore.c_str(), 1);
+    RestoreVariable(saved);
     return lines;
 }
 
@@ -207,21 +230,16 @@ TEST(FontconfigEnumeration, DamagedFilesAreLeftOutSafely) {
     const std::string make = std::string("/usr/bin/python3 '") + source +
                              "/tests/fontenum/make_test_fonts.py' --damaged '" + folder + "'";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
-    const char* fonts = std::getenv("FONTCONFIG_FILE");
-    const std::string restore = fonts ? fonts : "";
-    setenv("FONTCONFIG_FILE", (std::string(folder) + "/damaged.conf").c_str(), 1);
+    const SavedVariable fonts =
+        ChangeVariable("FONTCONFIG_FILE", (std::string(folder) + "/damaged.conf").c_str());
     // fontconfig compares the folder's time, clamped to SOURCE_DATE_EPOCH where that is set,
     // with the cache's: a package build's epoch would make the cache stale.
-    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-    const std::string epoch_kept = epoch ? epoch : "";
-    unsetenv("SOURCE_DATE_EPOCH");
+    const SavedVariable epoch = ChangeVariable("SOURCE_DATE_EPOCH", nullptr);
     alarm(60);
     EXPECT_EQ(Enumerate({0, 2, 77, 128}), std::vector<std::string>{"0 4 22 Tavik Intact"});
     alarm(0);
-    if (epoch) {
-        setenv("SOURCE_DATE_EPOCH", epoch_kept.c_str(), 1);
-    }
-    setenv("FONTCONFIG_FILE", restore.c_str(), 1);
+    RestoreVariable(epoch);
+    RestoreVariable(fonts);
     std::filesystem::remove_all(folder);
 }
 
