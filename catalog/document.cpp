@@ -391,17 +391,16 @@ void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontL
         // leading space would be taken as its delimiter, so a space ends the word first.
         const bool needsDelimiter =
             (entry.FaceName[0] >= '0' && entry.FaceName[0] <= '9') || entry.FaceName[0] == ' ';
-        if (japanese || (hasJapaneseDefault && HasByteAbove7F(entry.FaceName))) {
-            PutBytes(stream, japaneseNameStart.Bytes, japaneseNameStart.Length);
-            if (needsDelimiter) {
-                PutLiteral(stream, " ");
-            }
+        const bool japaneseName =
+            japanese || (hasJapaneseDefault && HasByteAbove7F(entry.FaceName));
+        const RenderedText& nameStart = japaneseName ? japaneseNameStart : latinNameStart;
+        PutBytes(stream, nameStart.Bytes, nameStart.Length);
+        if (needsDelimiter) {
+            PutLiteral(stream, " ");
+        }
+        if (japaneseName) {
             WriteDbcsText(stream, entry.FaceName);
         } else {
-            PutBytes(stream, latinNameStart.Bytes, latinNameStart.Length);
-            if (needsDelimiter) {
-                PutLiteral(stream, " ");
-            }
             WriteUnicodeText(stream, entry.FaceName);
         }
         PutLiteral(stream, "\\par}\r\n");
