@@ -169,15 +169,15 @@ inline void PutFontForAllText(CatalogStream& stream, unsigned long long font) {
 
 const char* FamilyKeyword(uint8_t family) {
     switch (family) {
-    case 0x10:
+    case RomanFamily:
         return "\\froman";
-    case 0x20:
+    case SwissFamily:
         return "\\fswiss";
-    case 0x30:
+    case ModernFamily:
         return "\\fmodern";
-    case 0x40:
+    case ScriptFamily:
         return "\\fscript";
-    case 0x50:
+    case DecorativeFamily:
         return "\\fdecor";
     default:
         return "\\fnil";
