@@ -169,15 +169,15 @@ inline void PutFontForAllText(CatalogStream& stream, unsigned long long font) {
 
 const char* FamilyKeyword(uint8_t family) {
     switch (family) {
-    case 0x10:
+    case RomanFamily:
         return "\\froman";
-    case 0x20:
+    case SwissFamily:
         return "\\fswiss";
-    case 0x30:
+    case ModernFamily:
         return "\\fmodern";
-    case 0x40:
+    case ScriptFamily:
         return "\\fscript";
-    case 0x50:
+    case DecorativeFamily:
         return "\\fdecor";
     default:
         return "\\fnil";
@@ -391,17 +391,16 @@ void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontL
         // leading space would be taken as its delimiter, so a space ends the word first.
         const bool needsDelimiter =
             (entry.FaceName[0] >= '0' && entry.FaceName[0] <= '9') || entry.FaceName[0] == ' ';
-        if (japanese || (hasJapaneseDefault && HasByteAbove7F(entry.FaceName))) {
-            PutBytes(stream, japaneseNameStart.Bytes, japaneseNameStart.Length);
-            if (needsDelimiter) {
-                PutLiteral(stream, " ");
-            }
+        const bool japaneseName =
+            japanese || (hasJapaneseDefault && HasByteAbove7F(entry.FaceName));
+        const RenderedText& nameStart = japaneseName ? japaneseNameStart : latinNameStart;
+        PutBytes(stream, nameStart.Bytes, nameStart.Length);
+        if (needsDelimiter) {
+            PutLiteral(stream, " ");
+        }
+        if (japaneseName) {
             WriteDbcsText(stream, entry.FaceName);
         } else {
-            PutBytes(stream, latinNameStart.Bytes, latinNameStart.Length);
-            if (needsDelimiter) {
-                PutLiteral(stream, " ");
-            }
             WriteUnicodeText(stream, entry.FaceName);
         }
         PutLiteral(stream, "\\par}\r\n");

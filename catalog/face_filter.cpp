@@ -112,7 +112,7 @@ bool MatchFacePattern(const char* pattern, const char* name) {
             pattern = nextPattern;
             name = nextName;
         } else if (starPattern) {
-            CharAt(starName, &starName);
+            starName = NextChar(starName);
             pattern = starPattern;
             name = starName;
         } else {

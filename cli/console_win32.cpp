@@ -76,13 +76,11 @@ void ReleaseArguments(char** arguments, char** argv) {
     }
 }
 
-namespace {
-
 // UTF-8 to the ANSI code page, refusing characters that it cannot hold.
-bool Utf8ToAnsiExactly(const char* utf8, char* out, size_t capacity) {
+bool ArgumentToAnsi(const char* argument, char* out, size_t capacity) {
     out[0] = '\0';
     wchar_t wide[1024];
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, wide, 1024) <= 0) {
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, argument, -1, wide, 1024) <= 0) {
         return false;
     }
     BOOL lossy = FALSE;
@@ -95,22 +93,16 @@ bool Utf8ToAnsiExactly(const char* utf8, char* out, size_t capacity) {
     return true;
 }
 
-} // namespace
-
-bool ArgumentToAnsi(const char* argument, char* out, size_t capacity) {
-    return Utf8ToAnsiExactly(argument, out, capacity);
-}
-
 PathArgument ArgumentToPath(const char* argument, char* out, size_t capacity) {
     if (std::strlen(argument) >= 1024) {
         return PathTooLong; // more than any path of the buffer's 259 bytes takes in UTF-8
     }
-    if (Utf8ToAnsiExactly(argument, out, capacity)) {
+    if (ArgumentToAnsi(argument, out, capacity)) {
         return PathTaken;
     }
     // Too long, or a character without an exact form: which one decides the message.
     char roomy[4 * 1024];
-    return Utf8ToAnsiExactly(argument, roomy, sizeof roomy) ? PathTooLong : PathOutsideCodePage;
+    return ArgumentToAnsi(argument, roomy, sizeof roomy) ? PathTooLong : PathOutsideCodePage;
 }
 
 void PathForMessage(const char* path, char* out, size_t capacity) {
