@@ -20,16 +20,15 @@ program=$build_dir/ui/tavik
 [ -x "$program" ] || { echo "screenshot: no $program" >&2; exit 1; }
 mkdir -p "$(dirname "$out")"
 
+source "$source_dir/scripts/xvfb.sh"
 work=$(mktemp -d)
-xvfb_pid=""
 tavik=""
 cleanup() {
   [ -n "$tavik" ] && { kill "$tavik" 2>/dev/null || true; wait "$tavik" 2>/dev/null || true; }
-  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
-source "$source_dir/scripts/xvfb.sh"
 start_xvfb "$work/display"
 export QT_QPA_PLATFORM=xcb LANG=ja_JP.UTF-8
 export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config ASAN_OPTIONS=detect_leaks=0

@@ -1,7 +1,9 @@
-# A virtual display for the scripts that need one; sourced, it defines start_xvfb.
+# A virtual display for the scripts that need one; sourced, it defines:
 #   start_xvfb FILE   starts Xvfb on a display that it picks itself (FILE receives the number
-#                     once the server accepts connections), exports DISPLAY and sets xvfb_pid
-#                     for the caller to stop. Fails with a message when no display came up.
+#                     once the server accepts connections), exports DISPLAY and sets xvfb_pid.
+#                     Fails with a message when no display came up.
+#   stop_xvfb         stops the server that start_xvfb started, if any, and waits for it.
+xvfb_pid=""
 start_xvfb() {
   local file=$1 display
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$file" >/dev/null 2>&1 &
@@ -14,4 +16,10 @@ start_xvfb() {
   display=$(tr -dc '0-9' <"$file")
   [ -n "$display" ] || { echo "$(basename "$0"): Xvfb gave no display number" >&2; return 1; }
   export DISPLAY=":$display"
+}
+stop_xvfb() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
 }
