@@ -3,6 +3,10 @@
 #                     once the server accepts connections), exports DISPLAY and sets xvfb_pid.
 #                     Fails with a message when no display came up.
 #   stop_xvfb         stops the server that start_xvfb started, if any, and waits for it.
+#   wait_for_window NAME SECONDS   waits until a window named NAME is on $DISPLAY; fails
+#                     when none came within SECONDS.
+#   picture_of_dialog OUT   a second for the dialog to paint, then a picture of the display
+#                     cut to what stands on its uniform background, without time stamps.
 xvfb_pid=""
 start_xvfb() {
   local file=$1 display
@@ -22,4 +26,16 @@ stop_xvfb() {
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
   fi
+}
+wait_for_window() {
+  local name=$1 seconds=$2
+  for _ in $(seq $((seconds * 10))); do
+    xwininfo -root -tree 2>/dev/null | grep -qF "\"$name\"" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+picture_of_dialog() {
+  sleep 1
+  import -window root png:- | convert png:- -trim +repage -strip "$1"
 }
