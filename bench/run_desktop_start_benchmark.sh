@@ -10,14 +10,13 @@ cmake --preset linux-release -DTAVIK_BENCHMARKS=ON -DTAVIK_TESTS=OFF >/dev/null
 cmake --build --preset linux-release --target desktop_start_probe minimal_dialog >/dev/null
 bench=$PWD/build/linux-release/bench
 
+source scripts/xvfb.sh
 work=$(mktemp -d)
-xvfb_pid=""
 cleanup() {
-  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
-source scripts/xvfb.sh
 start_xvfb "$work/display"
 export QT_QPA_PLATFORM=xcb LANG=ja_JP.UTF-8
 export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config

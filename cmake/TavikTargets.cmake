@@ -9,23 +9,24 @@ else()
                          $<$<BOOL:${TAVIK_WERROR}>:-Werror>)
 endif()
 
-# tavik_library(NAME SOURCES... [LIBS...]): a portable part of the core, a static library
-# that includes from the source root.
-function(tavik_library name)
+# A library of the project's own, of the given kind, that includes from the source root.
+function(tavik_add_library kind name)
   cmake_parse_arguments(L "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${L_SOURCES})
+  add_library(${name} ${kind} ${L_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE tavik_warnings)
+endfunction()
+
+# tavik_library(NAME SOURCES... [LIBS...]): a portable part of the core, a static library.
+function(tavik_library name)
+  tavik_add_library(STATIC ${name} ${ARGN})
 endfunction()
 
 # tavik_backend(NAME SOURCES... [LIBS...]): one implementation of one seam. An object library,
 # so a program gets all of the backends it names and nothing else: the linker never chooses
 # between two definitions, and naming two backends of one seam fails to link.
 function(tavik_backend name)
-  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} OBJECT ${B_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${B_LIBS} PRIVATE tavik_warnings)
+  tavik_add_library(OBJECT ${name} ${ARGN})
 endfunction()
 
 # tavik_executable(NAME [WIN32] SOURCES... LIBS...): a program of the project.

@@ -20,29 +20,20 @@ program=$build_dir/ui/tavik
 [ -x "$program" ] || { echo "screenshot: no $program" >&2; exit 1; }
 mkdir -p "$(dirname "$out")"
 
+source "$source_dir/scripts/xvfb.sh"
 work=$(mktemp -d)
-xvfb_pid=""
 tavik=""
 cleanup() {
   [ -n "$tavik" ] && { kill "$tavik" 2>/dev/null || true; wait "$tavik" 2>/dev/null || true; }
-  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
-source "$source_dir/scripts/xvfb.sh"
 start_xvfb "$work/display"
 export QT_QPA_PLATFORM=xcb LANG=ja_JP.UTF-8
 export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config ASAN_OPTIONS=detect_leaks=0
 (cd "$work" && exec "$program" </dev/null >/dev/null 2>&1) &
 tavik=$!
-shown=""
-for _ in $(seq 100); do
-  if xwininfo -root -tree 2>/dev/null | grep -q '"Tavik"'; then shown=1; break; fi
-  sleep 0.1
-done
-[ -n "$shown" ] || { echo "screenshot: the dialog did not appear" >&2; exit 1; }
-sleep 1 # let it paint
-import -window root "$work/screen.png"
-# The dialog on the empty screen: cut away the uniform background around it.
-convert "$work/screen.png" -trim +repage -strip "$out"
+wait_for_window Tavik 10 || { echo "screenshot: the dialog did not appear" >&2; exit 1; }
+picture_of_dialog "$out"
 echo "screenshot: wrote $out"

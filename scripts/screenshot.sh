@@ -19,26 +19,19 @@ exe=$build_dir/ui/Tavik.exe
 mkdir -p "$(dirname "$out")"
 
 unset TAVIK_NO_DISPLAY TAVIK_WINEPREFIX # a fresh prefix and a display of its own
-export TAVIK_SHOT_EXE=$exe TAVIK_SHOT_OUT=$out TAVIK_SHOT_RUN=$source_dir/scripts/wine-run.sh
+export TAVIK_SHOT_EXE=$exe TAVIK_SHOT_OUT=$out TAVIK_SHOT_SCRIPTS=$source_dir/scripts
 bash "$source_dir/scripts/with-wine.sh" bash -c '
   set -euo pipefail
+  source "$TAVIK_SHOT_SCRIPTS/xvfb.sh" # the wait for the dialog and its picture
   # No window manager runs on the virtual display: Wine draws the frame and the caption.
   wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1
   # Wine has no "ＭＳ Ｐゴシック"; IPA P Gothic is drawn to the same metrics.
   wine reg add "HKCU\\Software\\Wine\\Fonts\\Replacements" /v "ＭＳ Ｐゴシック" /d "IPAPGothic" /f >/dev/null 2>&1
   work=$(mktemp -d)
   cd "$work"
-  "$TAVIK_SHOT_RUN" "$TAVIK_SHOT_EXE" </dev/null >/dev/null 2>&1 &
-  shown=""
-  for _ in $(seq 100); do
-    if xwininfo -root -tree 2>/dev/null | grep -q "\"Tavik\""; then shown=1; break; fi
-    sleep 0.2
-  done
-  [ -n "$shown" ] || { echo "screenshot: the dialog did not appear" >&2; exit 1; }
-  sleep 1 # let it paint
-  import -window root "$work/screen.png"
-  # The dialog on the empty screen: cut away the uniform background around it.
-  convert "$work/screen.png" -trim +repage -strip "$TAVIK_SHOT_OUT"
+  "$TAVIK_SHOT_SCRIPTS/wine-run.sh" "$TAVIK_SHOT_EXE" </dev/null >/dev/null 2>&1 &
+  wait_for_window Tavik 20 || { echo "screenshot: the dialog did not appear" >&2; exit 1; }
+  picture_of_dialog "$TAVIK_SHOT_OUT"
   rm -rf "$work"
 '
 # with-wine.sh stops the prefix server on its way out, which ends the program with it.

@@ -11,13 +11,12 @@ source "$here/xvfb.sh"
 export WINEPREFIX=${TAVIK_WINEPREFIX:-$(mktemp -d /tmp/tavik-wine.XXXXXX)}
 mkdir -p "$WINEPREFIX"
 
-xvfb_pid=""
 display_file=""
 keeper_fifo=""
 cleanup() {
   if [ -n "$keeper_fifo" ]; then exec 9>&-; rm -f "$keeper_fifo"; fi
   wineserver -k 2>/dev/null || true
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  stop_xvfb
   if [ -n "$display_file" ]; then rm -f "$display_file"; fi
   if [ -z "${TAVIK_WINEPREFIX:-}" ]; then rm -rf "$WINEPREFIX"; fi
 }
