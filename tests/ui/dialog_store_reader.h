@@ -14,9 +14,6 @@
 #include <string>
 
 inline const char StoredOptionsKey[] = "Software\\Brelmwick\\Tavik";
-// The six values' names, in the store's order (StoredOptions' order).
-inline const char* const StoredValueNames[6] = {
-    "NameFontSize", "SampleFontSize", "SaveFile", "Dbcs", "Vertical", "AdditionalSample"};
 
 inline StoredOptions ReadStoreThroughKeyStore() {
     StoredOptions options;
