@@ -6,6 +6,7 @@
 // says, and always moves a block it grows.
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_files.h"
 
 #include "catalog/font_enum_scripted.h"
 #include "catalog/list_heap_scripted.h"
@@ -300,33 +301,6 @@ std::string ModelCatalogue(const std::vector<Entry>& entries, int32_t dbcs, uint
 
 std::string Folder;
 
-void MakePrivateFolder() {
-    const char* temporary = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(temporary != nullptr ? temporary : "/tmp") + "/tavik-fuzz-catalog-XXXXXX";
-    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-    Folder = pattern;
-    std::atexit([] {
-        unlink((Folder + "/catalog.rtf").c_str());
-        rmdir(Folder.c_str());
-    });
-}
-
-bool ReadWhole(const std::string& path, std::string& bytes) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    bytes.clear();
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes.append(buffer, got);
-    }
-    std::fclose(file);
-    return true;
-}
-
 // Where the written catalogue first differs from the model's, on stderr.
 void ShowDifference(const std::string& written, const std::string& expected) {
     size_t at = 0;
@@ -344,7 +318,7 @@ void ShowDifference(const std::string& written, const std::string& expected) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Folder.empty()) {
-        MakePrivateFolder();
+        Folder = MakePrivateFolder("catalog");
     }
     Script script{data, data + size};
     const uint8_t flags = script.Next();
@@ -394,7 +368,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FailListHeapAt(0);
         FUZZ_CHECK(LiveListBlocks() == 0 && ListHeapMisuses() == 0);
         std::string written;
-        const bool exists = ReadWhole(path, written);
+        const bool exists = ReadWholeFile(path, written);
         if (entries.empty() || heapFails) {
             FUZZ_CHECK(result == RunNoMemory);
             FUZZ_CHECK(!exists);

@@ -10,6 +10,7 @@
 // runs (libFuzzer's own paths keep theirs), emptied after each input.
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_files.h"
 #include "tests/ui/dialog_driver.h"
 
 #include "catalog/font_enum_scripted.h"
@@ -99,18 +100,6 @@ void ScriptCatalogFaces() {
                  {"\x82\x6c\x82\x72 \x96\xbe\x92\xa9", RomanFamily, 128, TrueTypeFontType}});
 }
 
-void MakeWorkFolder() {
-    const char* temporary = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(temporary != nullptr ? temporary : "/tmp") + "/tavik-fuzz-dialog-XXXXXX";
-    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-    WorkFolder = pattern;
-    std::atexit([] {
-        std::error_code ignored;
-        fs::remove_all(WorkFolder, ignored);
-    });
-}
-
 void EmptyWorkFolder() {
     for (const fs::directory_entry& entry : fs::directory_iterator(WorkFolder)) {
         fs::remove_all(entry.path());
@@ -145,7 +134,7 @@ void CheckGuards(int acted, const std::string& before) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (WorkFolder.empty()) {
-        MakeWorkFolder();
+        WorkFolder = MakePrivateFolder("dialog");
     }
     const fs::path caller = fs::current_path();
     fs::current_path(WorkFolder);

@@ -3,6 +3,7 @@
 // as it was or as the comment of an unreadable line.
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_files.h"
 #include "settings/settings.h"
 
 #include <cstdint>
@@ -13,7 +14,6 @@
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,20 +27,11 @@ const size_t SurelySaved = 200 * 1024;
 std::string Folder; // the private configuration folder
 std::string OptionsFile;
 
-void MakePrivateFolder() {
-    const char* temporary = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(temporary != nullptr ? temporary : "/tmp") + "/tavik-fuzz-store-XXXXXX";
-    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-    Folder = pattern;
+void MakeConfigurationFolder() {
+    Folder = MakePrivateFolder("store");
     OptionsFile = Folder + "/Brelmwick/Tavik.conf";
     FUZZ_CHECK(setenv("XDG_CONFIG_HOME", Folder.c_str(), 1) == 0);
     FUZZ_CHECK(mkdir((Folder + "/Brelmwick").c_str(), 0700) == 0);
-    std::atexit([] {
-        unlink(OptionsFile.c_str());
-        rmdir((Folder + "/Brelmwick").c_str());
-        rmdir(Folder.c_str());
-    });
 }
 
 void WriteWhole(const std::string& path, const uint8_t* data, size_t size) {
@@ -48,19 +39,6 @@ void WriteWhole(const std::string& path, const uint8_t* data, size_t size) {
     FUZZ_CHECK(file != nullptr);
     FUZZ_CHECK(std::fwrite(data, 1, size, file) == size);
     FUZZ_CHECK(std::fclose(file) == 0);
-}
-
-std::string ReadWhole(const std::string& path) {
-    std::string bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    FUZZ_CHECK(file != nullptr);
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        bytes.append(buffer, got);
-    }
-    std::fclose(file);
-    return bytes;
 }
 
 // The options as the dialog loads them: over the defaults, in the program's buffers.
@@ -147,7 +125,7 @@ std::set<std::string> LinesOf(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Folder.empty()) {
-        MakePrivateFolder();
+        MakeConfigurationFolder();
     }
     WriteWhole(OptionsFile, data, size);
     const std::string input(reinterpret_cast<const char*>(data), size);
@@ -156,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Load(first);
     const int saved = SaveSettings(first.Job);
     FUZZ_CHECK(saved == 1 || size > SurelySaved);
-    const std::string written = ReadWhole(OptionsFile);
+    std::string written;
+    FUZZ_CHECK(ReadWholeFile(OptionsFile, written));
     Loaded second;
     Load(second);
     if (!saved) {

@@ -21,12 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-check() { # check WHAT COMMAND...
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
-}
+source "$here/../support/check.sh"
 
 source "$here/../../scripts/xvfb.sh"
 start_xvfb "$work/display" || exit 1

@@ -8,11 +8,7 @@ source_dir=$(realpath "$1")
 first=$(ls "$2"/tavik-*-windows-x64.zip)
 work=$(mktemp -d /tmp/tavik-release-again.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-failures=0
-passed=0
-check() { # check DESCRIPTION COMMAND...
-  if "${@:2}"; then passed=$((passed + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/../support/check.sh"
 
 # The time stamp the first build took: the commit's, unless the caller set one for both.
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct)}

@@ -22,11 +22,7 @@ fi
 
 folder=$2
 cd "$folder" || exit 1
-failures=0
-passed=0
-check() { # check DESCRIPTION COMMAND...
-  if "${@:2}"; then passed=$((passed + 1)); else echo "FAIL: $1"; failures=$((failures + 1)); fi
-}
+source "$here/../support/check.sh"
 
 # Only the system's DLLs: the programs are static.
 for exe in Tavik.exe tavik-catalog.exe; do

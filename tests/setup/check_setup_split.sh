@@ -76,13 +76,7 @@ installed_kib() {
   in_root "dpkg-query -W -f '\${Installed-Size}\n'" | awk '{s += $1} END {print s}'
 }
 
-failures=0
-passed=0
-check() { # check WHAT COMMAND...
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); echo "ok: $what"; else failures=$((failures + 1)); echo "FAIL: $what"; fi
-}
+source "$source_dir/tests/support/check.sh"
 
 bare=$(installed_kib)
 start=$(date +%s)

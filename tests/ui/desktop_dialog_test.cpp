@@ -11,6 +11,7 @@
 #include "ui/dialog_font.h"
 #include "ui/main_dialog_qt.h"
 
+#include "dialog_store_reader.h"
 #include "qt_offscreen.h"
 
 #include <gtest/gtest.h>
@@ -50,18 +51,10 @@ protected:
     void SetUp() override {
         ScriptFonts({{"Times New Roman", RomanFamily, 0, TrueTypeFontType},
                      {"MS Gothic-like", RomanFamily, 128, TrueTypeFontType}});
-        ClearStore();
+        DeleteStoreThroughKeyStore();
         Open();
     }
     void TearDown() override { DestroyMainDialog(); }
-
-    static void ClearStore() {
-        StoreKey maker = 0;
-        if (OpenStoreKey("Software\\Brelmwick", &maker)) {
-            DeleteStoreSubkey(maker, "Tavik");
-            CloseStoreKey(maker);
-        }
-    }
 
     void Open() {
         DestroyMainDialog();

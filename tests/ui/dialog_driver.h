@@ -74,6 +74,9 @@ struct StoredOptions {
                AdditionalSample == other.AdditionalSample;
     }
 };
+// The six values' names, in the store's order (StoredOptions' order).
+inline const char* const StoredValueNames[6] = {
+    "NameFontSize", "SampleFontSize", "SaveFile", "Dbcs", "Vertical", "AdditionalSample"};
 // All six values, as a successful run would store them.
 inline StoredOptions StoredJob(uint32_t nameSize, uint32_t sampleSize, const std::string& saveFile,
                                uint32_t dbcs, uint32_t vertical, const std::string& sample) {

@@ -51,10 +51,7 @@ void OpenDialog() {
 }
 
 void CloseDialog() {
-    std::deque<FakeChooserAnswer> answers = std::move(Fake.ChooserAnswers);
-    Fake = FakeDialogState();
-    Fake.EndResult = -2;
-    Fake.ChooserAnswers = std::move(answers);
+    CloseFakeDialog();
 }
 
 bool DialogIsOpen() {

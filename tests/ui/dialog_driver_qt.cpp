@@ -250,25 +250,17 @@ void EnsureApplication() {
     Watcher->start();
 }
 
-void DeleteStore() {
-    StoreKey maker = 0;
-    if (OpenStoreKey("Software\\Brelmwick", &maker)) {
-        DeleteStoreSubkey(maker, "Tavik");
-        CloseStoreKey(maker);
-    }
-}
-
 } // namespace
 
 void ResetDialogDriver() {
     EnsureApplication();
     CloseDialog();
-    DeleteStore();
+    DeleteStoreThroughKeyStore();
     Answers.clear();
 }
 
 void PresetStore(const StoredOptions& options) {
-    DeleteStore();
+    DeleteStoreThroughKeyStore();
     if (!options.Present) {
         return;
     }

@@ -21,9 +21,6 @@
 
 namespace {
 
-const char* const ValueNames[] = {"NameFontSize", "SampleFontSize", "SaveFile",
-                                  "Dbcs",         "Vertical",       "AdditionalSample"};
-
 HWND Dialog = nullptr;
 std::string StartFolder;
 std::vector<SeenMessageBox> MessageBoxes;
@@ -312,15 +309,15 @@ void WriteValue(HKEY key, int index, const StoredOptions& options) {
     LONG status = ERROR_SUCCESS;
     if (index == 2 || index == 5) {
         const std::string& text = index == 2 ? options.SaveFile : options.AdditionalSample;
-        status = RegSetValueExA(key, ValueNames[index], 0, REG_SZ,
+        status = RegSetValueExA(key, StoredValueNames[index], 0, REG_SZ,
                                 reinterpret_cast<const BYTE*>(text.c_str()),
                                 static_cast<DWORD>(text.size() + 1));
     } else {
         const DWORD number = numbers[index];
-        status = RegSetValueExA(key, ValueNames[index], 0, REG_DWORD,
+        status = RegSetValueExA(key, StoredValueNames[index], 0, REG_DWORD,
                                 reinterpret_cast<const BYTE*>(&number), sizeof number);
     }
-    EXPECT_EQ(status, ERROR_SUCCESS) << ValueNames[index];
+    EXPECT_EQ(status, ERROR_SUCCESS) << StoredValueNames[index];
 }
 
 } // namespace
@@ -369,20 +366,20 @@ StoredOptions ReadStore() {
         char data[1024];
         DWORD size = sizeof data;
         DWORD type = 0;
-        if (RegQueryValueExA(key, ValueNames[i], nullptr, &type, reinterpret_cast<BYTE*>(data),
-                             &size) != ERROR_SUCCESS) {
+        if (RegQueryValueExA(key, StoredValueNames[i], nullptr, &type,
+                             reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS) {
             continue;
         }
         ++options.ValueCount;
         // The program's own values: numbers as REG_DWORD, texts as REG_SZ with a terminator.
         if (numbers[i] != nullptr) {
-            EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD)) << ValueNames[i];
-            EXPECT_EQ(size, 4u) << ValueNames[i];
+            EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD)) << StoredValueNames[i];
+            EXPECT_EQ(size, 4u) << StoredValueNames[i];
             std::memcpy(numbers[i], data, 4);
         } else {
-            EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << ValueNames[i];
+            EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << StoredValueNames[i];
             const bool terminated = size > 0 && data[size - 1] == '\0';
-            EXPECT_TRUE(terminated) << ValueNames[i];
+            EXPECT_TRUE(terminated) << StoredValueNames[i];
             *texts[i] = std::string(data, terminated ? size - 1 : size);
         }
     }

@@ -7,18 +7,15 @@
 #include "ui/dialog_font.h"
 #include "ui/main_dialog_qt.h"
 
+#include "qt_offscreen.h"
+
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDialog>
 #include <QFontInfo>
 
 #include <cstdlib>
 #include <string>
-
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\n";
-}
 
 namespace {
 
@@ -30,11 +27,7 @@ TEST(DialogFace, IsTheWantedFaceElseTheFirstProportionalJapaneseSansSerifFace) {
     EXPECT_EQ(std::string(family), expected);
 
     // The toolkit draws the dialog in that face.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "ui_dialog_face_test";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    StartOffscreenApplication("ui_dialog_face_test");
     QDialog* dialog = CreateMainDialog();
     ASSERT_NE(dialog, nullptr);
     const QFontInfo face(dialog->font());

@@ -1,9 +1,9 @@
 #pragma once
 
 // The stored options as the drivers whose store is a key store backend linked into the test
-// (the memory store, the per-user file store) read them: through the store's own calls, the
-// path as a path and the sample as text. Header only, so that every program that compiles
-// such a driver gets it without another source file.
+// (the memory store, the per-user file store) read and remove them: through the store's own
+// calls, the path as a path and the sample as text. Header only, so that every program that
+// compiles such a driver gets it without another source file.
 
 #include "dialog_driver.h"
 
@@ -14,9 +14,6 @@
 #include <string>
 
 inline const char StoredOptionsKey[] = "Software\\Brelmwick\\Tavik";
-// The six values' names, in the store's order (StoredOptions' order).
-inline const char* const StoredValueNames[6] = {
-    "NameFontSize", "SampleFontSize", "SaveFile", "Dbcs", "Vertical", "AdditionalSample"};
 
 inline StoredOptions ReadStoreThroughKeyStore() {
     StoredOptions options;
@@ -50,4 +47,13 @@ inline StoredOptions ReadStoreThroughKeyStore() {
     }
     CloseStoreKey(key);
     return options;
+}
+
+// Removes the options' key and its values, as if nothing had ever been stored.
+inline void DeleteStoreThroughKeyStore() {
+    StoreKey maker = 0;
+    if (OpenStoreKey("Software\\Brelmwick", &maker)) {
+        DeleteStoreSubkey(maker, "Tavik");
+        CloseStoreKey(maker);
+    }
 }

@@ -100,11 +100,15 @@ void Press(FakeControl& button) {
 
 } // namespace
 
-void OpenFakeDialog() {
+void CloseFakeDialog() {
     std::deque<FakeChooserAnswer> answers = std::move(Fake.ChooserAnswers);
     Fake = FakeDialogState();
     Fake.ChooserAnswers = std::move(answers);
     Fake.EndResult = -2;
+}
+
+void OpenFakeDialog() {
+    CloseFakeDialog();
     Fake.WorkFolder = std::filesystem::current_path().string();
     const struct {
         int Id;

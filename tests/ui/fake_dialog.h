@@ -62,6 +62,8 @@ extern FakeDialogState Fake;
 // Builds the controls of the template, sends the creation to the logic and focuses the
 // first tab stop.
 void OpenFakeDialog();
+// Forgets the dialog and all it showed; the queued chooser answers stay.
+void CloseFakeDialog();
 bool FakeDialogOpen();
 
 FakeControl* FakeControlOf(int id); // null when there is no such control

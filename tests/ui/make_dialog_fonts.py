@@ -59,12 +59,10 @@ def build(path, names, japanese, spacing):
     fb.setupGlyf(pen_glyphs)
     fb.setupHorizontalMetrics({name: (widths[name], 50) for name in glyphs})
     fb.setupHorizontalHeader(ascent=880, descent=-120)
-    name_records = {ENGLISH: names[ENGLISH]}
     fb.setupNameTable({"familyName": names[ENGLISH], "styleName": "Regular"})
     if JAPANESE in names:
         fb.font["name"].setName(names[JAPANESE], 1, 3, 1, JAPANESE)
         fb.font["name"].setName("Regular", 2, 3, 1, JAPANESE)
-    del name_records
     fb.setupOS2(sTypoAscender=880, sTypoDescender=-120, usWinAscent=880, usWinDescent=120,
                 ulCodePageRange1=(1 << 0) | ((1 << 17) if japanese else 0))
     fb.setupPost()
