@@ -12,18 +12,16 @@ tavik=$1
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 pids=()
-xvfb_pid=""
+source "$here/../support/check.sh"
+source "$here/../../scripts/xvfb.sh"
 cleanup() {
   local pid
   for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-source "$here/../support/check.sh"
-
-source "$here/../../scripts/xvfb.sh"
 start_xvfb "$work/display" || exit 1
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config LANG=C.UTF-8
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"

@@ -23,6 +23,7 @@ fi
 folder=$2
 cd "$folder" || exit 1
 source "$here/../support/check.sh"
+source "$scripts/xvfb.sh"
 
 # Only the system's DLLs: the programs are static.
 for exe in Tavik.exe tavik-catalog.exe; do
@@ -41,12 +42,7 @@ check "an RTF file" test "$(head -c 6 catalog.rtf 2>/dev/null)" = '{\rtf1'
 
 "$scripts/wine-run.sh" Tavik.exe </dev/null >/dev/null 2>&1 &
 dialog_pid=$!
-shown=""
-for _ in $(seq 150); do
-  if xwininfo -root -tree 2>/dev/null | grep -q '"Tavik"'; then shown=1; break; fi
-  sleep 0.2
-done
-check "Tavik.exe shows its dialog" test -n "$shown"
+check "Tavik.exe shows its dialog" wait_for_window Tavik 30
 # Asked to close as Windows asks a program (WM_CLOSE to its window), it ends with 0.
 "$scripts/wine-run.sh" taskkill /im Tavik.exe >/dev/null 2>&1
 for _ in $(seq 100); do kill -0 "$dialog_pid" 2>/dev/null || break; sleep 0.2; done
