@@ -907,6 +907,13 @@ int WriteLine(StoreKey key, const char* name, Bytes& line) {
     return changed;
 }
 
+// The readable string value of that name in an open key of values.
+int FindString(StoreKey key, const char* name, Line* line) {
+    const OpenKey* open = ValueKey(key);
+    return open != nullptr && name != nullptr && FindValue(*open, name, line) &&
+           line->Type == StringValue;
+}
+
 int StartLine(Bytes& line, const char* name, const char* type) {
     if (name == nullptr || !IsValidName(name, std::strlen(name))) {
         return 0;
@@ -941,23 +948,15 @@ int ReadStoreNumber(StoreKey key, const char* name, uint32_t* value) {
 
 int ReadStoreString(StoreKey key, const char* name, char* buffer, uint32_t capacity,
                     uint32_t* size) {
-    const OpenKey* open = ValueKey(key);
     Line line{};
-    if (open == nullptr || name == nullptr || buffer == nullptr || !FindValue(*open, name, &line) ||
-        line.Type != StringValue) {
-        return 0;
-    }
-    return DecodeQuoted(line, buffer, capacity, size);
+    return buffer != nullptr && FindString(key, name, &line) &&
+           DecodeQuoted(line, buffer, capacity, size);
 }
 
 int ReadStorePath(StoreKey key, const char* name, char* buffer, uint32_t capacity, uint32_t* size) {
-    const OpenKey* open = ValueKey(key);
     Line line{};
-    if (open == nullptr || name == nullptr || buffer == nullptr || !FindValue(*open, name, &line) ||
-        line.Type != StringValue) {
-        return 0;
-    }
-    return DecodePath(line, buffer, capacity, size);
+    return buffer != nullptr && FindString(key, name, &line) &&
+           DecodePath(line, buffer, capacity, size);
 }
 
 int WriteStoreNumber(StoreKey key, const char* name, uint32_t value) {
