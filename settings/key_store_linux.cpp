@@ -347,6 +347,15 @@ void RemoveStaleTemporaryFiles(const char* file) {
     closedir(entries);
 }
 
+// Removes them beside target, the file that the key's file leads to, and beside the key's
+// file too where that is a link (left there before the file became one).
+void RemoveStaleTemporaryFilesOf(const char* file, const char* target) {
+    RemoveStaleTemporaryFiles(target);
+    if (std::strcmp(target, file) != 0) {
+        RemoveStaleTemporaryFiles(file);
+    }
+}
+
 // Replaces the key's file by text: the old file stays whole until the rename. Where the
 // file is a link, the file that it leads to is replaced and the link stays.
 int ReplaceFile(const char* file, const char* text, size_t size) {
@@ -354,10 +363,7 @@ int ReplaceFile(const char* file, const char* text, size_t size) {
     if (!FollowLinks(file, target)) {
         return 0;
     }
-    RemoveStaleTemporaryFiles(target);
-    if (std::strcmp(target, file) != 0) {
-        RemoveStaleTemporaryFiles(file); // left there before the file became a link
-    }
+    RemoveStaleTemporaryFilesOf(file, target);
     char temporary[PathCapacity + 32];
     std::snprintf(temporary, sizeof temporary, "%s%s%ld", target, TemporaryInfix,
                   static_cast<long>(getpid()));
@@ -1017,10 +1023,7 @@ int DeleteStoreSubkey(StoreKey key, const char* name) {
         unlink(target) != 0) {
         return 0;
     }
-    RemoveStaleTemporaryFiles(target);
-    if (std::strcmp(target, file) != 0) {
-        RemoveStaleTemporaryFiles(file);
-    }
+    RemoveStaleTemporaryFilesOf(file, target);
     SyncFolderOf(target);
     return 1;
 }
