@@ -615,23 +615,6 @@ void AppendHexByte(Bytes& bytes, unsigned char c) {
     Append(bytes, escape, 4);
 }
 
-// Quotes UTF-8 text (faithful) or code page 932 bytes (escaped beyond printable ASCII).
-void AppendQuoted(Bytes& bytes, const char* text, int escapeNonAscii) {
-    Append(bytes, "\"", 1);
-    for (const char* at = text; *at != '\0'; ++at) {
-        const unsigned char c = static_cast<unsigned char>(*at);
-        if (c == '\\' || c == '"') {
-            const char escape[2] = {'\\', static_cast<char>(c)};
-            Append(bytes, escape, 2);
-        } else if (IsControl(c) || (escapeNonAscii && c >= 0x80)) {
-            AppendHexByte(bytes, c);
-        } else {
-            Append(bytes, at, 1);
-        }
-    }
-    Append(bytes, "\"", 1);
-}
-
 // The length of the well-formed UTF-8 character that starts at at, or 0 when there is none.
 size_t Utf8CharacterLength(const char* at, const char* end) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(at);
@@ -666,13 +649,18 @@ size_t Utf8CharacterLength(const char* at, const char* end) {
     return length;
 }
 
-// Quotes a path: its UTF-8 characters as they are, every other byte escaped.
-void AppendQuotedPath(Bytes& bytes, const char* path) {
+// Quotes a string: a backslash or a quote escaped, a control character as \xHH. Beyond ASCII,
+// where keepUtf8 is set (UTF-8 text, a path) each well-formed UTF-8 character stays as it is
+// and any other byte is \xHH; else (code page 932 bytes) every such byte is \xHH.
+void AppendQuoted(Bytes& bytes, const char* text, int keepUtf8) {
     Append(bytes, "\"", 1);
-    const char* end = path + std::strlen(path);
-    for (const char* at = path; at < end;) {
+    const char* end = text + std::strlen(text);
+    for (const char* at = text; at < end;) {
         const unsigned char c = static_cast<unsigned char>(*at);
-        const size_t length = IsControl(c) ? 0 : Utf8CharacterLength(at, end);
+        size_t length = 0; // of the character kept as it is; 0 for a byte to escape
+        if (!IsControl(c)) {
+            length = keepUtf8 ? Utf8CharacterLength(at, end) : c < 0x80 ? 1 : 0;
+        }
         if (c == '\\' || c == '"') {
             const char escape[2] = {'\\', static_cast<char>(c)};
             Append(bytes, escape, 2);
@@ -982,10 +970,10 @@ int WriteStoreString(StoreKey key, const char* name, const char* value) {
         return 0;
     }
     if (char* utf8 = FaithfulUtf8(value)) {
-        AppendQuoted(line, utf8, 0);
+        AppendQuoted(line, utf8, 1);
         std::free(utf8);
     } else {
-        AppendQuoted(line, value, 1);
+        AppendQuoted(line, value, 0);
     }
     Append(line, "\n", 1);
     return WriteLine(key, name, line);
@@ -996,7 +984,7 @@ int WriteStorePath(StoreKey key, const char* name, const char* value) {
     if (value == nullptr || !StartLine(line, name, "string")) {
         return 0;
     }
-    AppendQuotedPath(line, value);
+    AppendQuoted(line, value, 1);
     Append(line, "\n", 1);
     return WriteLine(key, name, line);
 }
