@@ -919,6 +919,17 @@ int StartLine(Bytes& line, const char* name, const char* type) {
     return 1;
 }
 
+// Changes the value name to the string value, quoted as AppendQuoted does.
+int WriteQuotedLine(StoreKey key, const char* name, const char* value, int keepUtf8) {
+    Bytes line{};
+    if (!StartLine(line, name, "string")) {
+        return 0;
+    }
+    AppendQuoted(line, value, keepUtf8);
+    Append(line, "\n", 1);
+    return WriteLine(key, name, line);
+}
+
 } // namespace
 
 int OpenStoreKey(const char* path, StoreKey* key) {
@@ -965,28 +976,18 @@ int WriteStoreNumber(StoreKey key, const char* name, uint32_t value) {
 }
 
 int WriteStoreString(StoreKey key, const char* name, const char* value) {
-    Bytes line{};
-    if (value == nullptr || !StartLine(line, name, "string")) {
+    if (value == nullptr) {
         return 0;
     }
-    if (char* utf8 = FaithfulUtf8(value)) {
-        AppendQuoted(line, utf8, 1);
-        std::free(utf8);
-    } else {
-        AppendQuoted(line, value, 0);
-    }
-    Append(line, "\n", 1);
-    return WriteLine(key, name, line);
+    char* utf8 = FaithfulUtf8(value);
+    const int written = utf8 != nullptr ? WriteQuotedLine(key, name, utf8, 1)
+                                        : WriteQuotedLine(key, name, value, 0);
+    std::free(utf8);
+    return written;
 }
 
 int WriteStorePath(StoreKey key, const char* name, const char* value) {
-    Bytes line{};
-    if (value == nullptr || !StartLine(line, name, "string")) {
-        return 0;
-    }
-    AppendQuoted(line, value, 1);
-    Append(line, "\n", 1);
-    return WriteLine(key, name, line);
+    return value != nullptr && WriteQuotedLine(key, name, value, 1);
 }
 
 int DeleteStoreValue(StoreKey key, const char* name) {
