@@ -120,6 +120,13 @@ int IsValidKeyName(const char* name, size_t length) {
     return IsValidName(name, length) && name[0] != '.';
 }
 
+// The file of the key name in the maker's folder; 0 when name is no key's name or the path
+// does not fit.
+int KeyFile(const char* folder, const char* name, char* file) {
+    return IsValidKeyName(name, std::strlen(name)) &&
+           std::snprintf(file, PathCapacity, "%s/%s%s", folder, name, FileSuffix) < PathCapacity;
+}
+
 // "Software\\Maker" or "Software\\Maker\\Name" to the folder and the file.
 int ResolvePath(const char* path, OpenKey& key) {
     const char prefix[] = "Software\\";
@@ -147,12 +154,7 @@ int ResolvePath(const char* path, OpenKey& key) {
     if (separator == nullptr) {
         return 1;
     }
-    const char* name = separator + 1;
-    if (!IsValidKeyName(name, std::strlen(name))) {
-        return 0;
-    }
-    return std::snprintf(key.File, sizeof key.File, "%s/%s%s", key.Folder, name, FileSuffix) <
-           PathCapacity;
+    return KeyFile(key.Folder, separator + 1, key.File);
 }
 
 int IsFolder(const char* path) {
@@ -997,18 +999,16 @@ int DeleteStoreValue(StoreKey key, const char* name) {
 
 int DeleteStoreSubkey(StoreKey key, const char* name) {
     const OpenKey* open = FindKey(key);
+    char file[PathCapacity];
     if (open == nullptr || !open->IsFolder || name == nullptr ||
-        !IsValidKeyName(name, std::strlen(name))) {
+        !KeyFile(open->Folder, name, file)) {
         return 0;
     }
     // Where the key's file is a link, the file that it leads to goes and the link stays, as
     // it stays through a save: the next save writes there again. Only a regular file goes.
-    char file[PathCapacity];
     char target[PathCapacity];
     struct stat info;
-    if (std::snprintf(file, sizeof file, "%s/%s%s", open->Folder, name, FileSuffix) >=
-            static_cast<int>(sizeof file) ||
-        !FollowLinks(file, target) || lstat(target, &info) != 0 || !S_ISREG(info.st_mode) ||
+    if (!FollowLinks(file, target) || lstat(target, &info) != 0 || !S_ISREG(info.st_mode) ||
         unlink(target) != 0) {
         return 0;
     }
