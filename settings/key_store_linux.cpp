@@ -120,6 +120,13 @@ int IsValidKeyName(const char* name, size_t length) {
     return IsValidName(name, length) && name[0] != '.';
 }
 
+// The file of the key name in the maker's folder; 0 when name is no key's name or the path
+// does not fit.
+int KeyFile(const char* folder, const char* name, char* file) {
+    return IsValidKeyName(name, std::strlen(name)) &&
+           std::snprintf(file, PathCapacity, "%s/%s%s", folder, name, FileSuffix) < PathCapacity;
+}
+
 // "Software\\Maker" or "Software\\Maker\\Name" to the folder and the file.
 int ResolvePath(const char* path, OpenKey& key) {
     const char prefix[] = "Software\\";
@@ -147,12 +154,7 @@ int ResolvePath(const char* path, OpenKey& key) {
     if (separator == nullptr) {
         return 1;
     }
-    const char* name = separator + 1;
-    if (!IsValidKeyName(name, std::strlen(name))) {
-        return 0;
-    }
-    return std::snprintf(key.File, sizeof key.File, "%s/%s%s", key.Folder, name, FileSuffix) <
-           PathCapacity;
+    return KeyFile(key.Folder, separator + 1, key.File);
 }
 
 int IsFolder(const char* path) {
@@ -347,6 +349,15 @@ void RemoveStaleTemporaryFiles(const char* file) {
     closedir(entries);
 }
 
+// Removes them beside target, the file that the key's file leads to, and beside the key's
+// file too where that is a link (left there before the file became one).
+void RemoveStaleTemporaryFilesOf(const char* file, const char* target) {
+    RemoveStaleTemporaryFiles(target);
+    if (std::strcmp(target, file) != 0) {
+        RemoveStaleTemporaryFiles(file);
+    }
+}
+
 // Replaces the key's file by text: the old file stays whole until the rename. Where the
 // file is a link, the file that it leads to is replaced and the link stays.
 int ReplaceFile(const char* file, const char* text, size_t size) {
@@ -354,10 +365,7 @@ int ReplaceFile(const char* file, const char* text, size_t size) {
     if (!FollowLinks(file, target)) {
         return 0;
     }
-    RemoveStaleTemporaryFiles(target);
-    if (std::strcmp(target, file) != 0) {
-        RemoveStaleTemporaryFiles(file); // left there before the file became a link
-    }
+    RemoveStaleTemporaryFilesOf(file, target);
     char temporary[PathCapacity + 32];
     std::snprintf(temporary, sizeof temporary, "%s%s%ld", target, TemporaryInfix,
                   static_cast<long>(getpid()));
@@ -609,23 +617,6 @@ void AppendHexByte(Bytes& bytes, unsigned char c) {
     Append(bytes, escape, 4);
 }
 
-// Quotes UTF-8 text (faithful) or code page 932 bytes (escaped beyond printable ASCII).
-void AppendQuoted(Bytes& bytes, const char* text, int escapeNonAscii) {
-    Append(bytes, "\"", 1);
-    for (const char* at = text; *at != '\0'; ++at) {
-        const unsigned char c = static_cast<unsigned char>(*at);
-        if (c == '\\' || c == '"') {
-            const char escape[2] = {'\\', static_cast<char>(c)};
-            Append(bytes, escape, 2);
-        } else if (IsControl(c) || (escapeNonAscii && c >= 0x80)) {
-            AppendHexByte(bytes, c);
-        } else {
-            Append(bytes, at, 1);
-        }
-    }
-    Append(bytes, "\"", 1);
-}
-
 // The length of the well-formed UTF-8 character that starts at at, or 0 when there is none.
 size_t Utf8CharacterLength(const char* at, const char* end) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(at);
@@ -660,13 +651,18 @@ size_t Utf8CharacterLength(const char* at, const char* end) {
     return length;
 }
 
-// Quotes a path: its UTF-8 characters as they are, every other byte escaped.
-void AppendQuotedPath(Bytes& bytes, const char* path) {
+// Quotes a string: a backslash or a quote escaped, a control character as \xHH. Beyond ASCII,
+// where keepUtf8 is set (UTF-8 text, a path) each well-formed UTF-8 character stays as it is
+// and any other byte is \xHH; else (code page 932 bytes) every such byte is \xHH.
+void AppendQuoted(Bytes& bytes, const char* text, int keepUtf8) {
     Append(bytes, "\"", 1);
-    const char* end = path + std::strlen(path);
-    for (const char* at = path; at < end;) {
+    const char* end = text + std::strlen(text);
+    for (const char* at = text; at < end;) {
         const unsigned char c = static_cast<unsigned char>(*at);
-        const size_t length = IsControl(c) ? 0 : Utf8CharacterLength(at, end);
+        size_t length = 0; // of the character kept as it is; 0 for a byte to escape
+        if (!IsControl(c)) {
+            length = keepUtf8 ? Utf8CharacterLength(at, end) : c < 0x80 ? 1 : 0;
+        }
         if (c == '\\' || c == '"') {
             const char escape[2] = {'\\', static_cast<char>(c)};
             Append(bytes, escape, 2);
@@ -907,6 +903,13 @@ int WriteLine(StoreKey key, const char* name, Bytes& line) {
     return changed;
 }
 
+// The readable string value of that name in an open key of values.
+int FindString(StoreKey key, const char* name, Line* line) {
+    const OpenKey* open = ValueKey(key);
+    return open != nullptr && name != nullptr && FindValue(*open, name, line) &&
+           line->Type == StringValue;
+}
+
 int StartLine(Bytes& line, const char* name, const char* type) {
     if (name == nullptr || !IsValidName(name, std::strlen(name))) {
         return 0;
@@ -916,6 +919,17 @@ int StartLine(Bytes& line, const char* name, const char* type) {
     AppendText(line, type);
     AppendText(line, " ");
     return 1;
+}
+
+// Changes the value name to the string value, quoted as AppendQuoted does.
+int WriteQuotedLine(StoreKey key, const char* name, const char* value, int keepUtf8) {
+    Bytes line{};
+    if (!StartLine(line, name, "string")) {
+        return 0;
+    }
+    AppendQuoted(line, value, keepUtf8);
+    Append(line, "\n", 1);
+    return WriteLine(key, name, line);
 }
 
 } // namespace
@@ -941,23 +955,15 @@ int ReadStoreNumber(StoreKey key, const char* name, uint32_t* value) {
 
 int ReadStoreString(StoreKey key, const char* name, char* buffer, uint32_t capacity,
                     uint32_t* size) {
-    const OpenKey* open = ValueKey(key);
     Line line{};
-    if (open == nullptr || name == nullptr || buffer == nullptr || !FindValue(*open, name, &line) ||
-        line.Type != StringValue) {
-        return 0;
-    }
-    return DecodeQuoted(line, buffer, capacity, size);
+    return buffer != nullptr && FindString(key, name, &line) &&
+           DecodeQuoted(line, buffer, capacity, size);
 }
 
 int ReadStorePath(StoreKey key, const char* name, char* buffer, uint32_t capacity, uint32_t* size) {
-    const OpenKey* open = ValueKey(key);
     Line line{};
-    if (open == nullptr || name == nullptr || buffer == nullptr || !FindValue(*open, name, &line) ||
-        line.Type != StringValue) {
-        return 0;
-    }
-    return DecodePath(line, buffer, capacity, size);
+    return buffer != nullptr && FindString(key, name, &line) &&
+           DecodePath(line, buffer, capacity, size);
 }
 
 int WriteStoreNumber(StoreKey key, const char* name, uint32_t value) {
@@ -972,28 +978,18 @@ int WriteStoreNumber(StoreKey key, const char* name, uint32_t value) {
 }
 
 int WriteStoreString(StoreKey key, const char* name, const char* value) {
-    Bytes line{};
-    if (value == nullptr || !StartLine(line, name, "string")) {
+    if (value == nullptr) {
         return 0;
     }
-    if (char* utf8 = FaithfulUtf8(value)) {
-        AppendQuoted(line, utf8, 0);
-        std::free(utf8);
-    } else {
-        AppendQuoted(line, value, 1);
-    }
-    Append(line, "\n", 1);
-    return WriteLine(key, name, line);
+    char* utf8 = FaithfulUtf8(value);
+    const int written = utf8 != nullptr ? WriteQuotedLine(key, name, utf8, 1)
+                                        : WriteQuotedLine(key, name, value, 0);
+    std::free(utf8);
+    return written;
 }
 
 int WriteStorePath(StoreKey key, const char* name, const char* value) {
-    Bytes line{};
-    if (value == nullptr || !StartLine(line, name, "string")) {
-        return 0;
-    }
-    AppendQuotedPath(line, value);
-    Append(line, "\n", 1);
-    return WriteLine(key, name, line);
+    return value != nullptr && WriteQuotedLine(key, name, value, 1);
 }
 
 int DeleteStoreValue(StoreKey key, const char* name) {
@@ -1003,25 +999,20 @@ int DeleteStoreValue(StoreKey key, const char* name) {
 
 int DeleteStoreSubkey(StoreKey key, const char* name) {
     const OpenKey* open = FindKey(key);
+    char file[PathCapacity];
     if (open == nullptr || !open->IsFolder || name == nullptr ||
-        !IsValidKeyName(name, std::strlen(name))) {
+        !KeyFile(open->Folder, name, file)) {
         return 0;
     }
     // Where the key's file is a link, the file that it leads to goes and the link stays, as
     // it stays through a save: the next save writes there again. Only a regular file goes.
-    char file[PathCapacity];
     char target[PathCapacity];
     struct stat info;
-    if (std::snprintf(file, sizeof file, "%s/%s%s", open->Folder, name, FileSuffix) >=
-            static_cast<int>(sizeof file) ||
-        !FollowLinks(file, target) || lstat(target, &info) != 0 || !S_ISREG(info.st_mode) ||
+    if (!FollowLinks(file, target) || lstat(target, &info) != 0 || !S_ISREG(info.st_mode) ||
         unlink(target) != 0) {
         return 0;
     }
-    RemoveStaleTemporaryFiles(target);
-    if (std::strcmp(target, file) != 0) {
-        RemoveStaleTemporaryFiles(file);
-    }
+    RemoveStaleTemporaryFilesOf(file, target);
     SyncFolderOf(target);
     return 1;
 }

@@ -47,6 +47,20 @@ void CreateWithParents(const std::string& path) {
     Keys[path];
 }
 
+// Counts one read; the stored bytes of the value, or null when the step fails or the key or
+// the value is not there.
+const std::string* Read(StoreKey key, const char* name) {
+    if (!Step("read", name)) {
+        return nullptr;
+    }
+    const Values* values = KeyOf(key);
+    if (values == nullptr) {
+        return nullptr;
+    }
+    const auto found = values->find(name);
+    return found != values->end() ? &found->second : nullptr;
+}
+
 int Write(StoreKey key, const char* name, const void* bytes, size_t size) {
     if (!Step("write", name)) {
         return 0;
@@ -106,40 +120,26 @@ int CreateStoreKey(const char* path, StoreKey* key) {
 }
 
 int ReadStoreNumber(StoreKey key, const char* name, uint32_t* value) {
-    if (!Step("read", name)) {
-        return 0;
-    }
-    const Values* values = KeyOf(key);
-    if (values == nullptr || values->count(name) == 0) {
-        return 0;
-    }
-    const std::string& bytes = values->at(name);
-    if (bytes.size() > sizeof *value) {
+    const std::string* bytes = Read(key, name);
+    if (bytes == nullptr || bytes->size() > sizeof *value) {
         return 0;
     }
     uint32_t number = 0;
-    std::memcpy(&number, bytes.data(), bytes.size());
+    std::memcpy(&number, bytes->data(), bytes->size());
     *value = number;
     return 1;
 }
 
 int ReadStoreString(StoreKey key, const char* name, char* buffer, uint32_t capacity,
                     uint32_t* size) {
-    if (!Step("read", name)) {
-        return 0;
-    }
-    const Values* values = KeyOf(key);
-    if (values == nullptr || values->count(name) == 0) {
-        return 0;
-    }
-    const std::string& bytes = values->at(name);
-    if (bytes.size() > capacity) {
+    const std::string* bytes = Read(key, name);
+    if (bytes == nullptr || bytes->size() > capacity) {
         return 0;
     }
     // Stale bytes after the value: nothing behind it may be taken for a terminator.
     std::memset(buffer, '#', capacity);
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    *size = static_cast<uint32_t>(bytes.size());
+    std::memcpy(buffer, bytes->data(), bytes->size());
+    *size = static_cast<uint32_t>(bytes->size());
     return 1;
 }
 

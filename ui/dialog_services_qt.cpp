@@ -67,6 +67,11 @@ QString TextOfWidget(const QWidget* control) {
     return QString();
 }
 
+// The control's text as the logic holds it.
+QByteArray CoreTextOf(const QWidget* control) {
+    return CoreText(control, TextOfWidget(control));
+}
+
 void CopyOut(const QByteArray& text, char* buffer, int capacity) {
     if (capacity <= 0) {
         return;
@@ -125,8 +130,7 @@ void SetItemNumber(DialogWindow dialog, int id, uint32_t value) {
 }
 
 uint32_t GetItemNumber(DialogWindow dialog, int id, int* ok) {
-    const QWidget* field = Widget(DialogItem(dialog, id));
-    const QByteArray text = CoreText(field, TextOfWidget(field));
+    const QByteArray text = CoreTextOf(Widget(DialogItem(dialog, id)));
     return ItemNumberOfText(text.constData(), static_cast<size_t>(text.size()), ok);
 }
 
@@ -162,11 +166,11 @@ void SetControlText(DialogWindow control, const char* text) {
 }
 
 void GetControlText(DialogWindow control, char* buffer, int capacity) {
-    CopyOut(CoreText(Widget(control), TextOfWidget(Widget(control))), buffer, capacity);
+    CopyOut(CoreTextOf(Widget(control)), buffer, capacity);
 }
 
 int ControlTextLength(DialogWindow control) {
-    return CoreText(Widget(control), TextOfWidget(Widget(control))).size();
+    return CoreTextOf(Widget(control)).size();
 }
 
 void LimitControlText(DialogWindow control, int limit) {
