@@ -20,4 +20,7 @@ bash fuzz/run.sh
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows
+# The windows test preset runs a failed test once more: twice in a day of runs Wine ended a
+# program silently before it had started (no output, exit 1; never seen in 600 runs of the
+# same call). A failure that repeats still fails the run, and the log shows the first one.
 bash scripts/with-wine.sh ctest --preset windows
