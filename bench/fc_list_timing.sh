@@ -12,9 +12,12 @@
 #                       its catalogue must be the same bytes
 #
 # A cold run is cold for this benchmark's own files only: the font files, fontconfig's cache
-# files and the configuration are dropped from the page cache (POSIX_FADV_DONTNEED, file by
-# file) before each cold run, and fincore checks that they left it. Nothing system-wide is
-# touched.
+# files, tavik-catalog's face cache and the configuration are dropped from the page cache
+# (POSIX_FADV_DONTNEED, file by file) before each cold run, and fincore checks that they left
+# it. Nothing system-wide is touched.
+#
+# tavik-catalog keeps what it read of each font file in its face cache, as fontconfig keeps
+# its patterns: "first" times a run that finds the face cache empty and reads every font.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 growth=0
@@ -102,10 +105,13 @@ median() { sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
 
 run_fc_list() { fc-list; }
 run_catalog() { "$catalog" -j -v -o -; }
+face_cache=${XDG_CACHE_HOME:-$HOME/.cache}/tavik/tavik-catalog.faces
+# An empty face cache counts as none (emptied by the shell itself, no process started).
+run_first() { : >"$face_cache"; "$catalog" -j -v -o -; }
 # The baseline writes to standard output too (through its path, which builds before "-o -"
 # know): a run to a file would pay the flush and rename and lose by that alone.
 run_baseline() { "$baseline" -j -v -o /dev/stdout; }
-contenders=(run_fc_list run_catalog)
+contenders=(run_fc_list run_catalog run_first)
 if [ -n "$baseline" ]; then contenders+=(run_baseline); fi
 
 # Times each contender "count" times, taking turns; before each run "prepare" runs. Prints
@@ -123,10 +129,11 @@ time_in_turns() {
 }
 
 report() {
-  local label=$1 target=$2 fc=$3 tk=$4 base=${5:-}
-  awk -v l="$label" -v f="$fc" -v t="$tk" -v b="$base" -v n="$faces" -v g="$target" 'BEGIN {
+  local label=$1 target=$2 fc=$3 tk=$4 first=$5 base=${6:-}
+  awk -v l="$label" -v f="$fc" -v t="$tk" -v r="$first" -v b="$base" -v n="$faces" -v g="$target" 'BEGIN {
     printf "%-5s fc-list %8.1f ms %7.0f faces/s | tavik-catalog %8.1f ms %7.0f faces/s | ratio %.2f (target %.1f)",
            l, f, n / (f / 1000), t, n / (t / 1000), t / f, g
+    printf " | first %8.1f ms, ratio %.2f", r, r / f
     if (b != "") printf " | baseline %8.1f ms, ratio %.2f", b, b / f
     printf "\n" }'
 }
@@ -142,6 +149,7 @@ own_files=$out/own-files
   fc-list --format '%{file}\n' | sort -u | xargs -d '\n' readlink -f
   find "$fonts/cache" /var/cache/fontconfig "${XDG_CACHE_HOME:-$HOME/.cache}/fontconfig" \
     "$HOME/.fontconfig" -type f 2>/dev/null || true
+  echo "$face_cache"
   readlink -f "$FONTCONFIG_FILE" /etc/fonts/fonts.conf
   find /etc/fonts/conf.d -name '*.conf' 2>/dev/null | xargs -r readlink -f
 } | sort -u >"$own_files"
@@ -188,12 +196,12 @@ if [ "$growth" = 1 ]; then
       export FONTCONFIG_FILE=$dir.conf
       n=$(fc-list | wc -l)
       mapfile -t t < <(time_in_turns "$runs" nothing)
-      line=$(awk -v n="$n" -v f="${t[0]}" -v k="${t[1]}" -v pf="$(peak_kib fc-list)" \
-        -v pk="$(peak_kib "$catalog" -j -v -o -)" 'BEGIN {
-        printf "  %5d faces: fc-list %6.1f ms %6d KiB | tavik-catalog %6.1f ms %6d KiB | ratio %.2f",
-               n, f, pf, k, pk, k / f }')
+      line=$(awk -v n="$n" -v f="${t[0]}" -v k="${t[1]}" -v r="${t[2]}" -v pf="$(peak_kib fc-list)" \
+        -v pk="$(peak_kib "$catalog" -j -v -o -)" -v pr="$(: >"$face_cache"; peak_kib "$catalog" -j -v -o -)" 'BEGIN {
+        printf "  %5d faces: fc-list %6.1f ms %6d KiB | tavik-catalog %6.1f ms %6d KiB | ratio %.2f | first %6.1f ms %6d KiB, ratio %.2f",
+               n, f, pf, k, pk, k / f, r, pr, r / f }')
       if [ -n "$baseline" ]; then
-        line+=$(awk -v f="${t[0]}" -v b="${t[2]}" -v pb="$(peak_kib "$baseline" -j -v -o "$out/g.rtf")" \
+        line+=$(awk -v f="${t[0]}" -v b="${t[3]}" -v pb="$(peak_kib "$baseline" -j -v -o "$out/g.rtf")" \
           'BEGIN { printf " | baseline %6.1f ms %6d KiB, ratio %.2f", b, pb, b / f }')
       fi
       echo "$line"

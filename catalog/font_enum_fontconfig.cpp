@@ -2,8 +2,12 @@
 // their files are read for the portable rules of how a Japanese Windows reports them
 // (sfnt_rules.h for each face, font_answers.h for the requests).
 //
-// All faces are read once per call; every request is then answered from that table.
+// All faces are read once per call; every request is then answered from that table. What a
+// file gave is kept in the face cache (face_cache.h): a file that has not changed since is
+// not read again.
 
+#include "catalog/face_cache.h"
+#include "catalog/face_cache_store.h"
 #include "catalog/font_answers.h"
 #include "catalog/font_enum.h"
 #include "catalog/name_text.h"
@@ -129,11 +133,13 @@ struct OpenFiles {
     const char* File;
     int FileFd;
     uint64_t FileSize;
+    FileStamp Stamp;          // of the open file
     unsigned char Head[1024]; // the start of the file: the directory and OS/2 of most faces
     uint64_t HeadLength;
     bool HeadRead;
     bool TryOnly;    // read only what the page cache holds; ask for the rest
     bool WouldBlock; // a read in try mode found bytes missing
+    bool ReadFailed; // a read found the file shorter than it was, or failed: not kept
 };
 
 void CloseFile(OpenFiles& open) {
@@ -153,9 +159,16 @@ void CloseFiles(OpenFiles& open) {
     open.Folder[0] = '\0';
 }
 
+FileStamp StampOf(const struct stat& status) {
+    return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+            static_cast<uint64_t>(status.st_size),
+            static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+            static_cast<int64_t>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec};
+}
+
 // Opens without waiting (a file that has become a FIFO or a device would block in open) and
 // keeps regular files only.
-int OpenRegularFile(int folderFd, const char* path, uint64_t& size) {
+int OpenRegularFile(int folderFd, const char* path, FileStamp& stamp) {
     const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     const int fd = folderFd >= 0 ? openat(folderFd, path, flags) : ::open(path, flags);
     if (fd < 0) {
@@ -166,24 +179,19 @@ int OpenRegularFile(int folderFd, const char* path, uint64_t& size) {
         close(fd);
         return -1;
     }
-    size = static_cast<uint64_t>(status.st_size);
+    stamp = StampOf(status);
     // A few small reads far apart: read-ahead around them would only be wasted.
     posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     return fd;
 }
 
-bool OpenFace(OpenFiles& open, const char* path) {
-    if (open.File && std::strcmp(open.File, path) == 0) {
-        return open.FileFd >= 0;
-    }
-    CloseFile(open);
-    open.File = path;
-    open.HeadRead = false;
+// Opens the folder of path where it is not open yet. Returns the name of the file relative
+// to open.FolderFd, or the whole path where that is not open (-1).
+const char* EnterFolder(OpenFiles& open, const char* path) {
     const char* slash = std::strrchr(path, '/');
     const size_t folderLength = slash ? static_cast<size_t>(slash - path) + 1 : 0;
     if (folderLength == 0 || folderLength >= sizeof open.Folder) {
-        open.FileFd = OpenRegularFile(-1, path, open.FileSize);
-        return open.FileFd >= 0;
+        return path;
     }
     if (std::strncmp(open.Folder, path, folderLength) != 0 || open.Folder[folderLength] != '\0') {
         if (open.FolderFd >= 0) {
@@ -193,9 +201,31 @@ bool OpenFace(OpenFiles& open, const char* path) {
         open.Folder[folderLength] = '\0';
         open.FolderFd = ::open(open.Folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
-    open.FileFd = open.FolderFd >= 0 ? OpenRegularFile(open.FolderFd, slash + 1, open.FileSize)
-                                     : OpenRegularFile(-1, path, open.FileSize);
+    return open.FolderFd >= 0 ? slash + 1 : path;
+}
+
+bool OpenFace(OpenFiles& open, const char* path) {
+    if (open.File && std::strcmp(open.File, path) == 0) {
+        return open.FileFd >= 0;
+    }
+    CloseFile(open);
+    open.File = path;
+    open.HeadRead = false;
+    const char* name = EnterFolder(open, path);
+    open.FileFd = OpenRegularFile(name == path ? -1 : open.FolderFd, name, open.Stamp);
+    open.FileSize = open.FileFd >= 0 ? open.Stamp.Size : 0;
     return open.FileFd >= 0;
+}
+
+// Whether the file at path is still the one that stamp was taken of.
+bool Unchanged(OpenFiles& open, const char* path, const FileStamp& stamp) {
+    if (open.File && std::strcmp(open.File, path) == 0) {
+        return open.FileFd >= 0 && SameFileStamp(open.Stamp, stamp);
+    }
+    const char* name = EnterFolder(open, path);
+    struct stat status;
+    return fstatat(name == path ? AT_FDCWD : open.FolderFd, name, &status, 0) == 0 &&
+           S_ISREG(status.st_mode) && SameFileStamp(StampOf(status), stamp);
 }
 
 // Set once the system refuses reads that do not wait: every read then waits.
@@ -224,6 +254,7 @@ bool ReadFully(OpenFiles& open, unsigned char* out, uint64_t length, uint64_t of
             got = pread(open.FileFd, out + done, length - done, static_cast<off_t>(offset + done));
         }
         if (got <= 0) {
+            open.ReadFailed = true;
             return false;
         }
         done += static_cast<uint64_t>(got);
@@ -255,12 +286,22 @@ const unsigned char* ReadFileBytes(void* context, uint64_t offset, uint64_t leng
     return ReadFully(open, buffer, length, offset) ? buffer : nullptr;
 }
 
+// How a face's answer was found, for the next cache.
+enum FaceSource : uint8_t {
+    FaceNotKept,   // no regular file, or a read failed: read again next time
+    FaceFromCache, // the cache's record, its file unchanged
+    FaceFromFile,  // read from the file
+};
+
 // What the readers share: the listed faces, one slot per face for what was read there, and
 // the next batch of faces to be taken.
 struct Reading {
     const ListedFace* Faces;
     size_t Count;
-    FontCandidate* Read; // a face that was not read keeps an empty name
+    FontCandidate* Read;            // a face that was not read keeps an empty name
+    const CachedFace* const* Known; // per face: its record in the last cache, or null
+    FileStamp* Stamps;              // per face: its file's stamp, where kept
+    FaceSource* Sources;
     std::atomic<size_t> Next;
     std::atomic<bool> Failed;
 };
@@ -286,8 +327,18 @@ bool ReadFace(Reader& reader, size_t i, bool tryOnly) {
     OpenFiles& open = reader.Open;
     FontCandidate& slot = reading.Read[i];
     const ListedFace& listed = reading.Faces[i];
+    slot.Order = static_cast<uint32_t>(i);
+    slot.Vertical = 0;
+    const CachedFace* known = reading.Known[i];
+    if (known && Unchanged(open, listed.File, known->Stamp)) {
+        slot.Face = known->Face; // an empty name when not reported
+        reading.Stamps[i] = known->Stamp;
+        reading.Sources[i] = FaceFromCache;
+        return true;
+    }
     open.TryOnly = tryOnly;
     open.WouldBlock = false;
+    open.ReadFailed = false;
     bool read = OpenFace(open, listed.File);
     if (read) {
         const SfntSource source = {ReadFileBytes, &open, open.FileSize};
@@ -297,10 +348,12 @@ bool ReadFace(Reader& reader, size_t i, bool tryOnly) {
         return false; // read again next time; what was read of the head stays
     }
     if (!read) {
-        slot.Face.Name[0] = '\0'; // unreadable, damaged, or not reported
+        slot.Face = {}; // unreadable, damaged, or not reported
     }
-    slot.Order = static_cast<uint32_t>(i);
-    slot.Vertical = 0;
+    if (open.FileFd >= 0 && !open.ReadFailed) {
+        reading.Stamps[i] = open.Stamp;
+        reading.Sources[i] = FaceFromFile;
+    }
     return true;
 }
 
@@ -348,6 +401,68 @@ void* ReadFacesThread(void* reader) {
     return nullptr;
 }
 
+// The last cache, if any, as records: the caller frees faces and bytes. Each listed face
+// gets its record, where the cache has one, in known.
+void LoadCache(const Array<ListedFace>& faces, uint64_t key, const CachedFace** known,
+               CachedFace*& records, unsigned char*& bytes, long& count) {
+    records = nullptr;
+    size_t length = 0;
+    bytes = key != 0 ? LoadFaceCache(length) : nullptr;
+    count = bytes ? FaceCacheRecordCount(bytes, length, key) : -1;
+    if (count >= 0) {
+        records = static_cast<CachedFace*>(std::malloc((count + 1) * sizeof(CachedFace)));
+    }
+    count = records ? ParseFaceCache(bytes, length, key, records) : -1;
+    if (count < 0) {
+        count = 0; // damaged, or another build's: every face is read, and the cache rewritten
+    }
+    // Both lists are in the order of path and index.
+    long r = 0;
+    for (size_t i = 0; i < faces.Count; ++i) {
+        const ListedFace& face = faces.Items[i];
+        while (r < count &&
+               CachedFaceKeyBefore(records[r].Path, records[r].Index, face.File, face.Index)) {
+            ++r;
+        }
+        const bool match = r < count && records[r].Index == face.Index &&
+                           std::strcmp(records[r].Path, face.File) == 0;
+        known[i] = match ? &records[r] : nullptr;
+    }
+}
+
+// Stores the next cache: a record for each face kept, when anything changed since the last.
+void StoreCache(const Reading& reading, uint64_t key, long lastCount) {
+    auto* records = static_cast<CachedFace*>(std::malloc((reading.Count + 1) * sizeof(CachedFace)));
+    if (key == 0 || !records) {
+        std::free(records);
+        return;
+    }
+    size_t count = 0;
+    size_t fromFile = 0;
+    for (size_t i = 0; i < reading.Count; ++i) {
+        const ListedFace& face = reading.Faces[i];
+        if (reading.Sources[i] == FaceNotKept || std::strlen(face.File) > FaceCacheLongestPath ||
+            (count > 0 && records[count - 1].Index == face.Index &&
+             std::strcmp(records[count - 1].Path, face.File) == 0)) {
+            continue; // not kept, or the same face listed twice
+        }
+        fromFile += reading.Sources[i] == FaceFromFile;
+        const SfntFace& read = reading.Read[i].Face;
+        records[count++] = {face.File, face.Index, reading.Stamps[i],
+                            static_cast<uint8_t>(read.Name[0] != '\0'), read};
+    }
+    if (fromFile > 0 || count != static_cast<size_t>(lastCount)) {
+        const size_t length = FaceCacheLength(records, count);
+        auto* bytes = static_cast<unsigned char*>(std::malloc(length));
+        if (bytes) {
+            WriteFaceCache(records, count, key, bytes);
+            StoreFaceCache(bytes, length);
+        }
+        std::free(bytes);
+    }
+    std::free(records);
+}
+
 // Reads every listed face once into the decided answers. Returns false when memory runs out.
 bool ReadAnswers(FcFontSet* set, FontAnswerTable& answers) {
     Array<ListedFace> faces = {nullptr, 0, 0};
@@ -359,6 +474,18 @@ bool ReadAnswers(FcFontSet* set, FontAnswerTable& answers) {
     reading.Faces = faces.Items;
     reading.Count = faces.Count;
     reading.Read = static_cast<FontCandidate*>(std::calloc(faces.Count + 1, sizeof(FontCandidate)));
+    auto* known =
+        static_cast<const CachedFace**>(std::calloc(faces.Count + 1, sizeof(CachedFace*)));
+    reading.Known = known;
+    reading.Stamps = static_cast<FileStamp*>(std::calloc(faces.Count + 1, sizeof(FileStamp)));
+    reading.Sources = static_cast<FaceSource*>(std::calloc(faces.Count + 1, sizeof(FaceSource)));
+    const uint64_t cacheKey = FaceCacheKey();
+    CachedFace* cached = nullptr;
+    unsigned char* cacheBytes = nullptr;
+    long cachedCount = 0;
+    if (known) {
+        LoadCache(faces, cacheKey, known, cached, cacheBytes, cachedCount);
+    }
     reading.Next = 0;
     const size_t count = std::min<size_t>(faces.Count / FacesPerBatch + 1, MaxReaders);
     auto* readers = static_cast<Reader*>(std::calloc(count, sizeof(Reader)));
@@ -371,7 +498,8 @@ bool ReadAnswers(FcFontSet* set, FontAnswerTable& answers) {
             break;
         }
     }
-    reading.Failed = !reading.Read || ready < count;
+    reading.Failed =
+        !reading.Read || !known || !reading.Stamps || !reading.Sources || ready < count;
 
     // The calling thread reads too; a thread that cannot start leaves its share to the others.
     pthread_t threads[MaxReaders];
@@ -393,6 +521,14 @@ bool ReadAnswers(FcFontSet* set, FontAnswerTable& answers) {
     std::free(readers);
 
     bool ok = !reading.Failed;
+    if (ok) {
+        StoreCache(reading, cacheKey, cachedCount);
+    }
+    std::free(cached);
+    std::free(cacheBytes);
+    std::free(known);
+    std::free(reading.Stamps);
+    std::free(reading.Sources);
     size_t kept = 0;
     for (size_t i = 0; ok && i < faces.Count; ++i) {
         if (reading.Read[i].Face.Name[0] != '\0') {

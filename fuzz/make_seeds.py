@@ -4,6 +4,7 @@ few inputs each that reach the paths worth mutating. The same inputs on every ru
 
 import io
 import pathlib
+import struct
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -221,11 +222,31 @@ def sfnt_seeds():
         yield "real-" + name + ".ttf", font_bytes(font)
 
 
-# The four harnesses' seed folders, named as their programs without "fuzz_".
+def cache_record(path, index, name=b"", inode=1):
+    """One face cache record: the file's stamp, the face (zero when not reported), the name
+    and the path."""
+    reported = 1 if name else 0
+    face = (0x80000001, 4, 300, 0x31, 3) if name else (0, 0, 0, 0, 0)
+    return (struct.pack("<QQQqqiIIHBBBBH", 0x801, inode, 4096, 1700000000000000000, 5, index,
+                        *face, reported, len(name), len(path) + 1) + name + path + b"\0")
+
+
+def face_cache_seeds():
+    """Face caches as their records, behind the number of records: none, one of each kind,
+    a collection's faces in order."""
+    yield "empty", struct.pack("<H", 0)
+    yield "one", struct.pack("<H", 1) + cache_record(b"/f/a.ttf", 0, b"Tavik")
+    yield "kinds", (struct.pack("<H", 4) + cache_record(b"/f/a.ttc", 0, b"\x82\x6c\x82\x72")
+                    + cache_record(b"/f/a.ttc", 1, b"x" * 31) + cache_record(b"/f/b.ttf", 0)
+                    + cache_record(b"/f/c.ttf", 0, b"C", 2))
+
+
+# The harnesses' seed folders, named as their programs without "fuzz_".
 HARNESSES = {
     "store": store_seeds,
     "dialog_fields": dialog_seeds,
     "sfnt": sfnt_seeds,
+    "face_cache": face_cache_seeds,
     "catalog": catalog_seeds,
 }
 

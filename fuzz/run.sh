@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs each fuzz harness for a few seconds (the fuzz preset must be built):
-#   fuzz/run.sh [SECONDS [HARNESS...]]   15 seconds each, all four harnesses by default
+#   fuzz/run.sh [SECONDS [HARNESS...]]   15 seconds each, all five harnesses by default
 # Each starts from its seeds (fuzz/make_seeds.py) and from the corpus that earlier runs grew
 # in build/fuzz/corpus/<harness>. A crash, a failed check, a leak or a hang fails the run;
 # the input that caused it stays in build/fuzz/crashes/<harness>/, named in the log, and
@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-15}
 shift || true
 harnesses=("$@")
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(store dialog_fields sfnt catalog)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(store dialog_fields sfnt face_cache catalog)
 build=$PWD/build/fuzz
 largest_corpus=2000 # more inputs than this are merged down to those that add coverage
 

@@ -1,0 +1,152 @@
+// The face cache in the user's cache folder: $XDG_CACHE_HOME/tavik/<program>.faces (else
+// ~/.cache/tavik/...), one file per program, replaced through a temporary file beside it. The
+// key is the stamp of the running program's file: a new build or version starts afresh.
+
+#include "catalog/face_cache_store.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum { PathCapacity = 4096, LargestCache = 64 << 20 };
+
+bool IsAbsolute(const char* path) {
+    return path != nullptr && path[0] == '/';
+}
+
+// The cache folder's path into out, and the length of its parent ($XDG_CACHE_HOME).
+bool CacheFolder(char* out, size_t& parentLength) {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    int written;
+    if (IsAbsolute(xdg)) { // a relative or empty value is to be ignored
+        written = std::snprintf(out, PathCapacity, "%s", xdg);
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!IsAbsolute(home)) {
+            const passwd* user = getpwuid(getuid());
+            home = user != nullptr ? user->pw_dir : nullptr;
+        }
+        if (!IsAbsolute(home)) {
+            return false;
+        }
+        written = std::snprintf(out, PathCapacity, "%s/.cache", home);
+    }
+    if (written <= 0 || written >= PathCapacity) {
+        return false;
+    }
+    parentLength = static_cast<size_t>(written);
+    return std::snprintf(out + written, PathCapacity - written, "/tavik") < PathCapacity - written;
+}
+
+// The cache file's path, named for the running program.
+bool CacheFile(char* out, size_t& folderLength, size_t& parentLength) {
+    char program[PathCapacity];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0 || !CacheFolder(out, parentLength)) {
+        return false;
+    }
+    program[length] = '\0';
+    const char* slash = std::strrchr(program, '/');
+    const char* name = slash ? slash + 1 : program;
+    folderLength = std::strlen(out);
+    return name[0] != '\0' &&
+           std::snprintf(out + folderLength, PathCapacity - folderLength, "/%s.faces", name) <
+               static_cast<int>(PathCapacity - folderLength);
+}
+
+} // namespace
+
+uint64_t FaceCacheKey() {
+    struct stat program;
+    if (stat("/proc/self/exe", &program) != 0) {
+        return 0;
+    }
+    const uint64_t parts[] = {
+        static_cast<uint64_t>(program.st_dev), static_cast<uint64_t>(program.st_ino),
+        static_cast<uint64_t>(program.st_size), static_cast<uint64_t>(program.st_mtim.tv_sec),
+        static_cast<uint64_t>(program.st_mtim.tv_nsec)};
+    uint64_t hash = 0xcbf29ce484222325u;
+    for (uint64_t part : parts) {
+        for (int i = 0; i < 8; ++i) {
+            hash = (hash ^ ((part >> (8 * i)) & 0xff)) * 0x100000001b3u;
+        }
+    }
+    return hash != 0 ? hash : 1;
+}
+
+unsigned char* LoadFaceCache(size_t& length) {
+    length = 0;
+    char path[PathCapacity];
+    size_t folderLength, parentLength;
+    if (!CacheFile(path, folderLength, parentLength)) {
+        return nullptr;
+    }
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat status;
+    unsigned char* bytes = nullptr;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+        status.st_size <= LargestCache) {
+        const size_t size = static_cast<size_t>(status.st_size);
+        bytes = static_cast<unsigned char*>(std::malloc(size));
+        size_t done = 0;
+        while (bytes && done < size) {
+            const ssize_t got = read(fd, bytes + done, size - done);
+            if (got <= 0 && !(got < 0 && errno == EINTR)) {
+                break;
+            }
+            done += got > 0 ? static_cast<size_t>(got) : 0;
+        }
+        if (done == size) {
+            length = size;
+        } else {
+            std::free(bytes);
+            bytes = nullptr;
+        }
+    }
+    close(fd);
+    return bytes;
+}
+
+void StoreFaceCache(const unsigned char* bytes, size_t length) {
+    char path[PathCapacity];
+    size_t folderLength, parentLength;
+    if (!CacheFile(path, folderLength, parentLength)) {
+        return;
+    }
+    // The folders, private to the user, where they are missing.
+    path[parentLength] = '\0';
+    mkdir(path, 0700);
+    path[parentLength] = '/';
+    path[folderLength] = '\0';
+    mkdir(path, 0700);
+    path[folderLength] = '/';
+
+    char temporary[PathCapacity + 8];
+    std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", path);
+    const int fd = mkostemp(temporary, O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t put = write(fd, bytes + done, length - done);
+        if (put <= 0 && !(put < 0 && errno == EINTR)) {
+            break;
+        }
+        done += put > 0 ? static_cast<size_t>(put) : 0;
+    }
+    // A cache torn by a crash fails its checksum: no flush to the disk is needed.
+    if (close(fd) != 0 || done != length || rename(temporary, path) != 0) {
+        unlink(temporary);
+    }
+}

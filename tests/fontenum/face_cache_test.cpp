@@ -1,0 +1,244 @@
+// The face cache: its bytes on their own, and the fontconfig enumeration through it over the
+// generated test fonts (FONTCONFIG_FILE), kept under XDG_CACHE_HOME (the test's own folder).
+
+#include "catalog/face_cache.h"
+#include "catalog/face_cache_store.h"
+#include "catalog/font_enum.h"
+#include "fontenum/answer_text.h"
+#include "support/file_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+CachedFace Record(const char* path, int32_t index, const char* name, uint64_t inode) {
+    CachedFace face = {};
+    face.Path = path;
+    face.Index = index;
+    face.Stamp = {0x801, inode, 123456, 1700000000123456789, -5};
+    if (name) {
+        face.Reported = 1;
+        std::strcpy(face.Face.Name, name);
+        face.Face.PitchAndFamily = 0x31;
+        face.Face.StyleRank = 3;
+        face.Face.WeightDistance = 300;
+        face.Face.FontType = 4;
+        face.Face.CodePages = 0x80020001u;
+    }
+    return face;
+}
+
+std::string Written(const std::vector<CachedFace>& faces, uint64_t key) {
+    std::string bytes(FaceCacheLength(faces.data(), faces.size()), '\0');
+    WriteFaceCache(faces.data(), faces.size(), key, reinterpret_cast<unsigned char*>(bytes.data()));
+    return bytes;
+}
+
+long Parsed(const std::string& bytes, uint64_t key, std::vector<CachedFace>& faces) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const long count = FaceCacheRecordCount(data, bytes.size(), key);
+    faces.resize(count > 0 ? static_cast<size_t>(count) : 1);
+    return ParseFaceCache(data, bytes.size(), key, faces.data());
+}
+
+const std::string LongPath = "/fonts/" + std::string(FaceCacheLongestPath - 7, 'p');
+const std::vector<CachedFace> Records = {
+    Record("/fonts/a.ttc", 0, "\x82\x6c\x82\x72 Mincho", 7),         // code page 932 bytes
+    Record("/fonts/a.ttc", 1, "1234567890123456789012345678901", 7), // the longest name
+    Record("/fonts/b.ttf", 0, nullptr, 8),                           // not reported
+    Record(LongPath.c_str(), 0, "Long", 9),
+};
+
+TEST(FaceCacheBytes, RecordsComeBackAsWritten) {
+    const std::string bytes = Written(Records, 42);
+    std::vector<CachedFace> back;
+    ASSERT_EQ(Parsed(bytes, 42, back), 4);
+    for (size_t i = 0; i < Records.size(); ++i) {
+        const CachedFace& a = Records[i];
+        const CachedFace& b = back[i];
+        EXPECT_STREQ(a.Path, b.Path);
+        EXPECT_EQ(a.Index, b.Index);
+        EXPECT_TRUE(SameFileStamp(a.Stamp, b.Stamp));
+        EXPECT_EQ(a.Reported, b.Reported);
+        EXPECT_EQ(std::memcmp(&a.Face, &b.Face, sizeof a.Face), 0) << a.Face.Name;
+    }
+    std::vector<CachedFace> none;
+    EXPECT_EQ(Parsed(Written({}, 42), 42, none), 0);
+}
+
+// A byte of the records changed, with the checksum mended to match: only the check of the
+// record itself can refuse it.
+std::string Mended(std::string bytes, size_t at, unsigned char value) {
+    bytes[at] = static_cast<char>(value);
+    uint64_t hash = 0xcbf29ce484222325u;
+    for (size_t i = 32; i < bytes.size(); ++i) {
+        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3u;
+    }
+    for (int i = 0; i < 8; ++i) {
+        bytes[24 + i] = static_cast<char>(hash >> (8 * i));
+    }
+    return bytes;
+}
+
+std::string Flipped(std::string bytes, size_t at) {
+    bytes[at] = static_cast<char>(bytes[at] ^ 1);
+    return bytes;
+}
+
+TEST(FaceCacheBytes, AnythingButAnIntactCacheOfTheKeyIsRefused) {
+    const std::string good = Written(Records, 42);
+    const size_t first = 32;                  // the first record
+    const size_t firstPath = first + 60 + 11; // after its name
+    const size_t firstNotReported = firstPath + 13 + 60 + 31 + 13;
+    struct Case {
+        const char* What;
+        std::string Bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"cut in the header", good.substr(0, 20)},
+        {"cut in a record", good.substr(0, first + 70)},
+        {"cut by one byte", good.substr(0, good.size() - 1)},
+        {"a byte more", good + '\0'},
+        {"a byte flipped", Flipped(good, first + 3)},
+        {"another format", Mended(good, 7, 2)},
+        {"more records than bytes", Mended(good, 16, 200)},
+        {"a name longer than a face name", Mended(good, first + 57, 32)},
+        {"a name in a face not reported", Mended(good, first + 56, 0)},
+        {"a reported face without a name", Mended(good, first + 57, 0)},
+        {"a face not reported with a family", Mended(good, firstNotReported + 54, 0x31)},
+        {"a path without its end", Mended(good, firstPath + 12, 'x')},
+        {"a NUL within the name", Mended(good, first + 62, 0)},
+        {"records out of order", Mended(good, first + 40, 5)},
+    };
+    for (const Case& c : cases) {
+        std::vector<CachedFace> faces;
+        EXPECT_EQ(Parsed(c.Bytes, 42, faces), -1) << c.What;
+    }
+    std::vector<CachedFace> faces;
+    EXPECT_EQ(Parsed(good, 43, faces), -1) << "another build's key";
+}
+
+// ---- the enumeration through the cache ----
+
+std::vector<std::string> Enumerate() {
+    const uint8_t sets[] = {0, 2, 77, 128};
+    std::vector<std::string> lines;
+    EnumerateFonts(
+        sets, 4,
+        [](const FontAnswer& font, void* context) {
+            static_cast<std::vector<std::string>*>(context)->push_back(AnswerText(font));
+            return 1;
+        },
+        &lines);
+    return lines;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::filesystem::path CacheFile() {
+    return std::filesystem::path(std::getenv("XDG_CACHE_HOME")) / "tavik" /
+           "fontenum_face_cache_test.faces";
+}
+
+std::filesystem::path FontsFolder() {
+    return std::filesystem::path(std::getenv("FONTCONFIG_FILE")).parent_path() / "fonts";
+}
+
+// The cache as stored, its records, and the bytes that hold them.
+struct Stored {
+    std::string Bytes;
+    std::vector<CachedFace> Faces;
+};
+
+Stored ReadStored() {
+    Stored stored = {ReadFile(CacheFile()), {}};
+    const long count = Parsed(stored.Bytes, FaceCacheKey(), stored.Faces);
+    stored.Faces.resize(count > 0 ? static_cast<size_t>(count) : 0);
+    return stored;
+}
+
+class FaceCacheRun : public testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::remove_all(CacheFile().parent_path());
+        Read = Enumerate(); // every file read: the answers that the cache must keep
+        ASSERT_GT(Read.size(), 20u);
+    }
+    std::vector<std::string> Read;
+};
+
+TEST_F(FaceCacheRun, ARunKeepsWhatItReadAndTheNextAnswersTheSame) {
+    const Stored first = ReadStored();
+    ASSERT_GT(first.Faces.size(), 20u) << "no intact cache was stored";
+    EXPECT_EQ(Enumerate(), Read);
+    EXPECT_EQ(ReadFile(CacheFile()), first.Bytes) << "nothing changed, the same cache";
+}
+
+TEST_F(FaceCacheRun, ARecordCountsWhileItsFileIsUnchanged) {
+    // The cache is told another name for script.ttf: that name is answered, so the file was
+    // not read. Then the file's status changes (its times set to what they are: only the
+    // change time moves), and the file's own name is back.
+    Stored stored = ReadStored();
+    const std::string script = (FontsFolder() / "script.ttf").string();
+    bool found = false;
+    for (CachedFace& face : stored.Faces) {
+        if (script == face.Path) {
+            std::strcpy(face.Face.Name, "Tavik Cached");
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found);
+    WriteFile(CacheFile(), Written(stored.Faces, FaceCacheKey()));
+    std::vector<std::string> told = Read;
+    for (std::string& line : told) {
+        if (line == "0 4 42 Tavik Script") {
+            line = "0 4 42 Tavik Cached";
+        }
+    }
+    EXPECT_EQ(Sorted(Enumerate()), Sorted(told)); // the name decides the order
+
+    struct stat status = {};
+    ASSERT_EQ(stat(script.c_str(), &status), 0);
+    const timespec times[2] = {status.st_atim, status.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, script.c_str(), times, 0), 0);
+    EXPECT_EQ(Enumerate(), Read);
+    EXPECT_EQ(Enumerate(), Read) << "the record read again is kept";
+}
+
+TEST_F(FaceCacheRun, ADamagedOrMissingCacheCostsOnlyTime) {
+    const std::string intact = ReadFile(CacheFile());
+    struct Case {
+        const char* What;
+        std::string Bytes;
+    } cases[] = {
+        {"cut", intact.substr(0, intact.size() / 2)},
+        {"garbage", std::string(4096, '\x5a')},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        WriteFile(CacheFile(), c.Bytes);
+        EXPECT_EQ(Enumerate(), Read) << c.What;
+        EXPECT_EQ(ReadFile(CacheFile()), intact) << c.What << ": stored anew";
+    }
+    // A cache folder that cannot be made (its parent is a file): nothing is kept.
+    const std::string home = std::getenv("XDG_CACHE_HOME");
+    const std::string blocked = home + "/tavik/not-a-folder";
+    WriteFile(blocked, "x");
+    setenv("XDG_CACHE_HOME", blocked.c_str(), 1);
+    EXPECT_EQ(Enumerate(), Read);
+    setenv("XDG_CACHE_HOME", home.c_str(), 1);
+}
+
+} // namespace
