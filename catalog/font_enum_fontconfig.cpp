@@ -401,7 +401,7 @@ void* ReadFacesThread(void* reader) {
     return nullptr;
 }
 
-// The last cache, if any, as records: the caller frees faces and bytes. Each listed face
+// The last cache, if any, as records: the caller frees records and bytes. Each listed face
 // gets its record, where the cache has one, in known.
 void LoadCache(const Array<ListedFace>& faces, uint64_t key, const CachedFace** known,
                CachedFace*& records, unsigned char*& bytes, long& count) {
