@@ -21,20 +21,20 @@ void Put(unsigned char* p, uint64_t value, int bytes) {
     }
 }
 
+size_t NameLength(const SfntFace& face) {
+    return strnlen(face.Name, FaceNameBytes);
+}
+
+} // namespace
+
 // FNV-1a: enough to tell a torn or foreign file from the one written.
-uint64_t Checksum(const unsigned char* bytes, size_t length) {
+uint64_t FaceCacheChecksum(const unsigned char* bytes, size_t length) {
     uint64_t hash = 0xcbf29ce484222325u;
     for (size_t i = 0; i < length; ++i) {
         hash = (hash ^ bytes[i]) * 0x100000001b3u;
     }
     return hash;
 }
-
-size_t NameLength(const SfntFace& face) {
-    return strnlen(face.Name, FaceNameBytes);
-}
-
-} // namespace
 
 bool SameFileStamp(const FileStamp& a, const FileStamp& b) {
     return a.Device == b.Device && a.Inode == b.Inode && a.Size == b.Size &&
@@ -49,7 +49,7 @@ bool CachedFaceKeyBefore(const char* pathA, int32_t indexA, const char* pathB, i
 long FaceCacheRecordCount(const unsigned char* bytes, size_t length, uint64_t key) {
     if (length < HeaderLength || std::memcmp(bytes, Magic, sizeof Magic) != 0 ||
         Get(bytes + 8, 8) != key || Get(bytes + 20, 4) != 0 ||
-        Get(bytes + 24, 8) != Checksum(bytes + HeaderLength, length - HeaderLength)) {
+        Get(bytes + 24, 8) != FaceCacheChecksum(bytes + HeaderLength, length - HeaderLength)) {
         return -1;
     }
     // The shortest record has a one-byte path (its NUL) and no name.
@@ -147,5 +147,6 @@ void WriteFaceCache(const CachedFace* faces, size_t count, uint64_t key, unsigne
     Put(out + 8, key, 8);
     Put(out + 16, count, 4);
     Put(out + 20, 0, 4);
-    Put(out + 24, Checksum(out + HeaderLength, static_cast<size_t>(r - out) - HeaderLength), 8);
+    Put(out + 24,
+        FaceCacheChecksum(out + HeaderLength, static_cast<size_t>(r - out) - HeaderLength), 8);
 }

@@ -37,6 +37,9 @@ struct CachedFace {
     SfntFace Face;    // all zero when not reported
 };
 
+// The checksum of the header (FNV-1a of the records' bytes); the stores' keys use it too.
+uint64_t FaceCacheChecksum(const unsigned char* bytes, size_t length);
+
 // The order of the records: by path (as strcmp), then by index.
 bool CachedFaceKeyBefore(const char* pathA, int32_t indexA, const char* pathB, int32_t indexB);
 

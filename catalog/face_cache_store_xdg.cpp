@@ -4,6 +4,8 @@
 
 #include "catalog/face_cache_store.h"
 
+#include "catalog/face_cache.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -72,12 +74,8 @@ uint64_t FaceCacheKey() {
         static_cast<uint64_t>(program.st_dev), static_cast<uint64_t>(program.st_ino),
         static_cast<uint64_t>(program.st_size), static_cast<uint64_t>(program.st_mtim.tv_sec),
         static_cast<uint64_t>(program.st_mtim.tv_nsec)};
-    uint64_t hash = 0xcbf29ce484222325u;
-    for (uint64_t part : parts) {
-        for (int i = 0; i < 8; ++i) {
-            hash = (hash ^ ((part >> (8 * i)) & 0xff)) * 0x100000001b3u;
-        }
-    }
+    const uint64_t hash =
+        FaceCacheChecksum(reinterpret_cast<const unsigned char*>(parts), sizeof parts);
     return hash != 0 ? hash : 1;
 }
 

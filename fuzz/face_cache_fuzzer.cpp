@@ -17,10 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned count = data[0] | data[1] << 8;
     std::vector<unsigned char> bytes(32 + size - 2);
     std::memcpy(bytes.data() + 32, data + 2, size - 2);
-    uint64_t hash = 0xcbf29ce484222325u;
-    for (size_t i = 32; i < bytes.size(); ++i) {
-        hash = (hash ^ bytes[i]) * 0x100000001b3u;
-    }
+    const uint64_t hash = FaceCacheChecksum(bytes.data() + 32, bytes.size() - 32);
     const unsigned char magic[8] = {'T', 'a', 'v', 'i', 'k', 'F', 'C', 1};
     std::memcpy(bytes.data(), magic, 8);
     for (int i = 0; i < 8; ++i) {

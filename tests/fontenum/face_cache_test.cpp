@@ -79,10 +79,8 @@ TEST(FaceCacheBytes, RecordsComeBackAsWritten) {
 // record itself can refuse it.
 std::string Mended(std::string bytes, size_t at, unsigned char value) {
     bytes[at] = static_cast<char>(value);
-    uint64_t hash = 0xcbf29ce484222325u;
-    for (size_t i = 32; i < bytes.size(); ++i) {
-        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3u;
-    }
+    const uint64_t hash = FaceCacheChecksum(
+        reinterpret_cast<const unsigned char*>(bytes.data()) + 32, bytes.size() - 32);
     for (int i = 0; i < 8; ++i) {
         bytes[24 + i] = static_cast<char>(hash >> (8 * i));
     }
