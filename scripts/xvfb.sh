@@ -10,7 +10,9 @@
 xvfb_pid=""
 start_xvfb() {
   local file=$1 display
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$file" >/dev/null 2>&1 &
+  # -noreset: by default the server resets when its last client leaves, and a client that
+  # connects during the reset is refused ("could not connect to display").
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$file" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$file" ] && break
