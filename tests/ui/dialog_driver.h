@@ -77,6 +77,21 @@ struct StoredOptions {
 // The six values' names, in the store's order (StoredOptions' order).
 inline const char* const StoredValueNames[6] = {
     "NameFontSize", "SampleFontSize", "SaveFile", "Dbcs", "Vertical", "AdditionalSample"};
+// Value i's field: a number, or a text (SaveFile, AdditionalSample); the other answers null.
+inline uint32_t* StoredNumber(StoredOptions& options, int i) {
+    uint32_t* const numbers[6] = {&options.NameFontSize, &options.SampleFontSize, nullptr,
+                                  &options.Dbcs,         &options.Vertical,       nullptr};
+    return numbers[i];
+}
+inline std::string* StoredText(StoredOptions& options, int i) {
+    return i == 2 ? &options.SaveFile : i == 5 ? &options.AdditionalSample : nullptr;
+}
+inline const uint32_t* StoredNumber(const StoredOptions& options, int i) {
+    return StoredNumber(const_cast<StoredOptions&>(options), i);
+}
+inline const std::string* StoredText(const StoredOptions& options, int i) {
+    return StoredText(const_cast<StoredOptions&>(options), i);
+}
 // All six values, as a successful run would store them.
 inline StoredOptions StoredJob(uint32_t nameSize, uint32_t sampleSize, const std::string& saveFile,
                                uint32_t dbcs, uint32_t vertical, const std::string& sample) {

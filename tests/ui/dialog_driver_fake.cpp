@@ -24,20 +24,16 @@ void PresetStore(const StoredOptions& options) {
     if (!options.Present) {
         return;
     }
-    const uint32_t numbers[] = {options.NameFontSize, options.SampleFontSize, 0,
-                                options.Dbcs,         options.Vertical,       0};
-    const std::string* texts[] = {nullptr, nullptr, &options.SaveFile,
-                                  nullptr, nullptr, &options.AdditionalSample};
     StoreKey key = 0;
     ASSERT_EQ(CreateStoreKey(StoredOptionsKey, &key), 1); // the key alone, when no value is stored
     CloseStoreKey(key);
     for (int i = 0; i < options.ValueCount && i < 6; ++i) {
-        if (texts[i] != nullptr) {
-            MemoryStorePutRaw(StoredOptionsKey, StoredValueNames[i], texts[i]->c_str(),
-                              static_cast<uint32_t>(texts[i]->size() + 1));
+        if (const std::string* text = StoredText(options, i)) {
+            MemoryStorePutRaw(StoredOptionsKey, StoredValueNames[i], text->c_str(),
+                              static_cast<uint32_t>(text->size() + 1));
         } else {
-            MemoryStorePutRaw(StoredOptionsKey, StoredValueNames[i], &numbers[i],
-                              sizeof numbers[i]);
+            MemoryStorePutRaw(StoredOptionsKey, StoredValueNames[i], StoredNumber(options, i),
+                              sizeof(uint32_t));
         }
     }
 }

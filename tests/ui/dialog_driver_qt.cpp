@@ -266,14 +266,13 @@ void PresetStore(const StoredOptions& options) {
     }
     StoreKey key = 0;
     ASSERT_EQ(CreateStoreKey(StoredOptionsKey, &key), 1); // the key alone, when no value is stored
-    const uint32_t numbers[] = {options.NameFontSize, options.SampleFontSize, 0,
-                                options.Dbcs,         options.Vertical,       0};
     for (int i = 0; i < options.ValueCount && i < 6; ++i) {
         // The path as a path and the sample as text, as the settings store them.
+        const std::string* text = StoredText(options, i);
         const int written =
-            i == 2   ? WriteStorePath(key, StoredValueNames[i], options.SaveFile.c_str())
-            : i == 5 ? WriteStoreString(key, StoredValueNames[i], options.AdditionalSample.c_str())
-                     : WriteStoreNumber(key, StoredValueNames[i], numbers[i]);
+            text == nullptr ? WriteStoreNumber(key, StoredValueNames[i], *StoredNumber(options, i))
+            : text == &options.SaveFile ? WriteStorePath(key, StoredValueNames[i], text->c_str())
+                                        : WriteStoreString(key, StoredValueNames[i], text->c_str());
         EXPECT_EQ(written, 1) << StoredValueNames[i];
     }
     CloseStoreKey(key);

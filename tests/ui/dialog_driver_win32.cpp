@@ -304,16 +304,13 @@ void PressKey(WPARAM key) {
 }
 
 void WriteValue(HKEY key, int index, const StoredOptions& options) {
-    const uint32_t numbers[] = {options.NameFontSize, options.SampleFontSize, 0,
-                                options.Dbcs,         options.Vertical,       0};
     LONG status = ERROR_SUCCESS;
-    if (index == 2 || index == 5) {
-        const std::string& text = index == 2 ? options.SaveFile : options.AdditionalSample;
+    if (const std::string* text = StoredText(options, index)) {
         status = RegSetValueExA(key, StoredValueNames[index], 0, REG_SZ,
-                                reinterpret_cast<const BYTE*>(text.c_str()),
-                                static_cast<DWORD>(text.size() + 1));
+                                reinterpret_cast<const BYTE*>(text->c_str()),
+                                static_cast<DWORD>(text->size() + 1));
     } else {
-        const DWORD number = numbers[index];
+        const DWORD number = *StoredNumber(options, index);
         status = RegSetValueExA(key, StoredValueNames[index], 0, REG_DWORD,
                                 reinterpret_cast<const BYTE*>(&number), sizeof number);
     }
@@ -358,10 +355,6 @@ StoredOptions ReadStore() {
         return options;
     }
     options.Present = true;
-    uint32_t* numbers[] = {&options.NameFontSize, &options.SampleFontSize, nullptr,
-                           &options.Dbcs,         &options.Vertical,       nullptr};
-    std::string* texts[] = {nullptr, nullptr, &options.SaveFile,
-                            nullptr, nullptr, &options.AdditionalSample};
     for (int i = 0; i < 6; ++i) {
         char data[1024];
         DWORD size = sizeof data;
@@ -372,15 +365,15 @@ StoredOptions ReadStore() {
         }
         ++options.ValueCount;
         // The program's own values: numbers as REG_DWORD, texts as REG_SZ with a terminator.
-        if (numbers[i] != nullptr) {
+        if (uint32_t* number = StoredNumber(options, i)) {
             EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD)) << StoredValueNames[i];
             EXPECT_EQ(size, 4u) << StoredValueNames[i];
-            std::memcpy(numbers[i], data, 4);
+            std::memcpy(number, data, 4);
         } else {
             EXPECT_EQ(type, static_cast<DWORD>(REG_SZ)) << StoredValueNames[i];
             const bool terminated = size > 0 && data[size - 1] == '\0';
             EXPECT_TRUE(terminated) << StoredValueNames[i];
-            *texts[i] = std::string(data, terminated ? size - 1 : size);
+            *StoredText(options, i) = std::string(data, terminated ? size - 1 : size);
         }
     }
     RegCloseKey(key);

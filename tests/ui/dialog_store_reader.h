@@ -22,19 +22,17 @@ inline StoredOptions ReadStoreThroughKeyStore() {
         return options;
     }
     options.Present = true;
-    uint32_t* numbers[] = {&options.NameFontSize, &options.SampleFontSize, nullptr,
-                           &options.Dbcs,         &options.Vertical,       nullptr};
-    std::string* texts[] = {nullptr, nullptr, &options.SaveFile,
-                            nullptr, nullptr, &options.AdditionalSample};
     for (int i = 0; i < 6; ++i) {
-        if (numbers[i] != nullptr) {
-            options.ValueCount += ReadStoreNumber(key, StoredValueNames[i], numbers[i]);
+        std::string* text = StoredText(options, i);
+        if (text == nullptr) {
+            options.ValueCount +=
+                ReadStoreNumber(key, StoredValueNames[i], StoredNumber(options, i));
             continue;
         }
         char bytes[1024];
         uint32_t size = 0;
         const int read =
-            texts[i] == &options.SaveFile
+            text == &options.SaveFile
                 ? ReadStorePath(key, StoredValueNames[i], bytes, sizeof bytes, &size)
                 : ReadStoreString(key, StoredValueNames[i], bytes, sizeof bytes, &size);
         if (read) {
@@ -42,7 +40,7 @@ inline StoredOptions ReadStoreThroughKeyStore() {
             // The program's own strings are stored with their terminator.
             const bool terminated = size > 0 && bytes[size - 1] == '\0';
             EXPECT_TRUE(terminated) << StoredValueNames[i];
-            *texts[i] = std::string(bytes, terminated ? size - 1 : size);
+            *text = std::string(bytes, terminated ? size - 1 : size);
         }
     }
     CloseStoreKey(key);
