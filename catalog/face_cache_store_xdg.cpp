@@ -5,8 +5,8 @@
 #include "catalog/face_cache_store.h"
 
 #include "catalog/face_cache.h"
+#include "text/whole_file_posix.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,36 +83,13 @@ unsigned char* LoadFaceCache(size_t& length) {
     length = 0;
     char path[PathCapacity];
     size_t folderLength, parentLength;
-    if (!CacheFile(path, folderLength, parentLength)) {
+    char* bytes = nullptr;
+    int missing = 0;
+    if (!CacheFile(path, folderLength, parentLength) ||
+        !ReadWholeFile(path, LargestCache, &bytes, &length, &missing)) {
         return nullptr;
     }
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return nullptr;
-    }
-    struct stat status;
-    unsigned char* bytes = nullptr;
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
-        status.st_size <= LargestCache) {
-        const size_t size = static_cast<size_t>(status.st_size);
-        bytes = static_cast<unsigned char*>(std::malloc(size));
-        size_t done = 0;
-        while (bytes && done < size) {
-            const ssize_t got = read(fd, bytes + done, size - done);
-            if (got <= 0 && !(got < 0 && errno == EINTR)) {
-                break;
-            }
-            done += got > 0 ? static_cast<size_t>(got) : 0;
-        }
-        if (done == size) {
-            length = size;
-        } else {
-            std::free(bytes);
-            bytes = nullptr;
-        }
-    }
-    close(fd);
-    return bytes;
+    return reinterpret_cast<unsigned char*>(bytes);
 }
 
 void StoreFaceCache(const unsigned char* bytes, size_t length) {
@@ -135,16 +112,9 @@ void StoreFaceCache(const unsigned char* bytes, size_t length) {
     if (fd < 0) {
         return;
     }
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t put = write(fd, bytes + done, length - done);
-        if (put <= 0 && !(put < 0 && errno == EINTR)) {
-            break;
-        }
-        done += put > 0 ? static_cast<size_t>(put) : 0;
-    }
     // A cache torn by a crash fails its checksum: no flush to the disk is needed.
-    if (close(fd) != 0 || done != length || rename(temporary, path) != 0) {
+    const int written = WriteAll(fd, bytes, length);
+    if (close(fd) != 0 || !written || rename(temporary, path) != 0) {
         unlink(temporary);
     }
 }

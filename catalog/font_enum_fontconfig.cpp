@@ -432,9 +432,11 @@ void LoadCache(const Array<ListedFace>& faces, uint64_t key, const CachedFace** 
 
 // Stores the next cache: a record for each face kept, when anything changed since the last.
 void StoreCache(const Reading& reading, uint64_t key, long lastCount) {
+    if (key == 0) {
+        return;
+    }
     auto* records = static_cast<CachedFace*>(std::malloc((reading.Count + 1) * sizeof(CachedFace)));
-    if (key == 0 || !records) {
-        std::free(records);
+    if (!records) {
         return;
     }
     size_t count = 0;

@@ -1,6 +1,7 @@
 #include "settings/key_store.h"
 
 #include "text/ansi_text.h"
+#include "text/whole_file_posix.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -252,63 +253,6 @@ void SyncFolderOf(const char* file) {
 // ---- reading and writing the file ----
 
 // Reads the whole file; a missing file sets missing. Never blocks on a pipe or a device.
-int ReadWholeFile(const char* path, char** text, size_t* size, int* missing) {
-    *text = nullptr;
-    *size = 0;
-    *missing = 0;
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        *missing = errno == ENOENT;
-        return 0;
-    }
-    struct stat info;
-    char* buffer = nullptr;
-    size_t room = 0;
-    size_t used = 0;
-    int complete = 0;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= LargestFile) {
-        room = static_cast<size_t>(info.st_size) + 1; // one more: a file that grows is seen
-        buffer = static_cast<char*>(std::malloc(room));
-    }
-    while (buffer != nullptr) {
-        const ssize_t got = read(fd, buffer + used, room - used);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            complete = got == 0;
-            break;
-        }
-        used += static_cast<size_t>(got);
-        if (used == room) {
-            break; // changed while being read: not trusted
-        }
-    }
-    close(fd);
-    if (!complete) {
-        std::free(buffer);
-        return 0;
-    }
-    *text = buffer;
-    *size = used;
-    return 1;
-}
-
-int WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t put = write(fd, data, size);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return 0;
-        }
-        data += put;
-        size -= static_cast<size_t>(put);
-    }
-    return 1;
-}
-
 // The process id at the end of a temporary file's name, or 0 when it is not one.
 pid_t ProcessOfTemporary(const char* entry, const char* prefix, size_t prefixLength) {
     if (std::strncmp(entry, prefix, prefixLength) != 0 || entry[prefixLength] == '\0') {
@@ -803,7 +747,7 @@ int OpenResolved(OpenKey& prepared, int create) {
         return 0;
     }
     int missing = 0;
-    if (ReadWholeFile(prepared.File, &prepared.Text, &prepared.Size, &missing)) {
+    if (ReadWholeFile(prepared.File, LargestFile, &prepared.Text, &prepared.Size, &missing)) {
         return 1;
     }
     // A file that exists but cannot be read is never replaced: it would be lost.

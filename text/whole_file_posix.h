@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+
+// Whole files through POSIX descriptors, for the Linux stores.
+
+// Reads the regular file at path into *bytes (malloc'd, the caller frees; *size its length),
+// when it is at most largest bytes and does not grow while it is read. Returns 1, or 0 with
+// *missing set when there is no file at path.
+int ReadWholeFile(const char* path, size_t largest, char** bytes, size_t* size, int* missing);
+
+// Writes the size bytes at data to fd, going on after interrupted writes. Returns 1, or 0.
+int WriteAll(int fd, const void* data, size_t size);
