@@ -31,9 +31,10 @@ CatalogFile OutputFile;
 RunResult RunCatalog(const FontJob& job, RunReport* report, CatalogDestination destination) {
     RunReport ignored;
     RunReport& out = report ? *report : ignored;
-    out = {0, 0, {OutputStageNone, 0}};
+    out = {0, 0, {OutputStageNone, 0}, 0};
 
     const bool listFull = !BuildFontList(job);
+    out.PostScriptLeftOut = PostScriptFacesLeftOut();
     const FontList& list = ListedFonts;
     if (list.Count == 0) {
         // Nothing to write: the output file is neither created nor truncated.
