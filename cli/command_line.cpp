@@ -320,9 +320,9 @@ int ReportFailure(const Options& options, RunResult result, const RunReport& rep
     }
     char path[4 * SaveFileBufferSize];
     PathForMessage(options.Job.SaveFile, path, sizeof path);
-    const char* format = report.Output.Stage == OutputStageWrite
+    const char* format = report.Output.Stage == ReplaceStageWrite
                              ? Translate("tavik-catalog: cannot write '%s': %s\n")
-                         : report.Output.Stage == OutputStageReplace
+                         : report.Output.Stage == ReplaceStageReplace
                              ? Translate("tavik-catalog: cannot replace '%s': %s\n")
                              : Translate("tavik-catalog: cannot create '%s': %s\n");
     Print(stderr, format, path, reason);

@@ -419,7 +419,7 @@ TEST_F(GdiRunTest, PathThatCannotBeCreatedFailsAndCreatesNothing) {
         RunReport report = {-1, -1, {}, -1};
         EXPECT_EQ(RunCatalog(Job(1, 1, "", c.SaveFile), &report), RunCannotCreateFile);
         EXPECT_EQ(report.FaceCount, 0);
-        EXPECT_EQ(report.Output.Stage, OutputStageCreate);
+        EXPECT_EQ(report.Output.Stage, ReplaceStageCreate);
         EXPECT_FALSE(fs::exists(missing));
         EXPECT_TRUE(fs::is_directory(folder));
         EXPECT_TRUE(fs::is_empty(folder));
@@ -448,7 +448,7 @@ TEST_F(GdiRunTest, ReplacesTheOldFileAndRefusesAReadOnlyOne) {
     ASSERT_TRUE(SetFileAttributesA(readOnly.string().c_str(), FILE_ATTRIBUTE_READONLY));
     RunReport report = {};
     EXPECT_EQ(RunCatalog(Job(1, 0, "", readOnly.string()), &report), RunCannotCreateFile);
-    EXPECT_EQ(report.Output.Stage, OutputStageCreate);
+    EXPECT_EQ(report.Output.Stage, ReplaceStageCreate);
     EXPECT_EQ(report.Output.SystemError, static_cast<int32_t>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(ReadFile(readOnly), "old catalogue");
     EXPECT_TRUE(GetFileAttributesA(readOnly.string().c_str()) & FILE_ATTRIBUTE_READONLY);
