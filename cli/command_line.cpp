@@ -370,13 +370,13 @@ int RunOptions(Options& options, int argc, char** argv) {
 
 int RunCommandLine(int argc, char** argv) {
     StartMessages();
+    char** arguments = ProgramArguments(argc, argv); // argc becomes their count
     const size_t slots = argc > 0 ? static_cast<size_t>(argc) : 1;
     Options options = {};
     options.Families =
         static_cast<char(*)[PatternBufferSize]>(std::malloc(slots * PatternBufferSize));
     options.FamilyPointers = static_cast<const char**>(std::malloc(slots * sizeof(const char*)));
     int status = RunNoMemory;
-    char** arguments = ProgramArguments(argc, argv);
     if (options.Families && options.FamilyPointers && arguments) {
         status = RunOptions(options, argc, arguments);
     } else {

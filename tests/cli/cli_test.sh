@@ -156,8 +156,8 @@ a folder as the path|native|2|-o sub|mkdir sub|sub|^tavik-catalog: cannot create
 a folder as the path|wine|2|-o sub|mkdir sub|sub|^tavik-catalog: cannot create 'sub': Access denied\.$|^tavik-catalog: ファイルを作成できません。'sub': アクセスが拒否されました。$|
 a read-only file|native|2|-o ro.rtf|printf old >ro.rtf; chmod 444 ro.rtf; as_nobody=1|ro.rtf=old|^tavik-catalog: cannot create 'ro\.rtf': Permission denied$|^tavik-catalog: ファイルを作成できません。'ro\.rtf': 許可がありません$|
 a read-only file|wine|2|-o ro.rtf|printf old >ro.rtf; chmod 444 ro.rtf|ro.rtf=old|^tavik-catalog: cannot create 'ro\.rtf': Access denied\.$|^tavik-catalog: ファイルを作成できません。'ro\.rtf': アクセスが拒否されました。$|
-a full disk|native|2|-o /dev/full|||^tavik-catalog: cannot write '/dev/full': No space left on device$|^tavik-catalog: ファイルを作成できません。'/dev/full': デバイスに空き領域がありません$|
-a write fails over an old file|native|2|-o tk.rtf|printf old >tk.rtf; size_limit=1|tk.rtf=old|^tavik-catalog: cannot write 'tk\.rtf': File too large$|^tavik-catalog: ファイルを作成できません。'tk\.rtf': ファイルが大きすぎます$|
+a full disk|native|2|-o /dev/full|||^tavik-catalog: cannot write '/dev/full': No space left on device$|^tavik-catalog: ファイルに書き込めません。'/dev/full': デバイスに空き領域がありません$|
+a write fails over an old file|native|2|-o tk.rtf|printf old >tk.rtf; size_limit=1|tk.rtf=old|^tavik-catalog: cannot write 'tk\.rtf': File too large$|^tavik-catalog: ファイルに書き込めません。'tk\.rtf': ファイルが大きすぎます$|
 no face at all|native|1|-o kept.rtf|printf old >kept.rtf; export FONTCONFIG_FILE=$TAVIK_EMPTY_FONTCONFIG|kept.rtf=old|^tavik-catalog: no TrueType face found$|^tavik-catalog: TrueType フォントが見つかりません。$|
 a family's faces, the Latin default among them|native|0|--family 'tavik s*' -o f.rtf||f.rtf|f\.rtf: 4 faces$|f\.rtf: 4 書体$|table_is f.rtf 'Tavik Script' 'Tavik Slanted' 'Tavik Swiss' 'Tavik Symbol' && grep -aqF '{\keepn\fs22\f1Tavik Swiss\par}' f.rtf
 the Latin default left out|native|0|--family 'Tavik Swiss' -o f.rtf||f.rtf|f\.rtf: 1 face$|f\.rtf: 1 書体$|table_is f.rtf 'Tavik Swiss' && grep -aqF '{\keepn\fs22\f0Tavik Swiss\par}' f.rtf
@@ -223,6 +223,21 @@ for options in "" "-jv --sample=あ"; do
   fi
 done
 
+# A standard output that takes nothing (closed): the write's failure, in both languages.
+if [ "$platform" = native ]; then
+  cd "$work" || exit 1
+  for expected in "C|^tavik-catalog: cannot write to the standard output: Bad file descriptor$" \
+    "ja_JP.UTF-8|^tavik-catalog: 標準出力に書き込めません。不正なファイル記述子です$"; do
+    run_tool "${expected%%|*}" -o - 2>closed.err </dev/null >&-
+    code=$?
+    if [ "$code" -eq 2 ] && grep -qE -- "${expected#*|}" closed.err; then
+      passed=$((passed + 1))
+    else
+      fail "-o - closed [${expected%%|*}]: status $code, $(head -c 300 closed.err)"
+    fi
+  done
+fi
+
 # Windows: a message to a console is text whatever the console's code page (the wide output),
 # here with the console switched to code page 437, where code page 932 bytes would not read.
 if [ "$platform" = wine ]; then
@@ -234,6 +249,22 @@ if [ "$platform" = wine ]; then
     passed=$((passed + 1))
   else
     fail "a message to a console: $(head -c 400 console.out | od -c | head -5)"
+  fi
+fi
+
+# Windows: the arguments are the command line split as the C runtime splits it, whatever else
+# would split it otherwise (the shell's own split joins "a""b" -j ... into one argument), and a
+# Japanese path among them reaches the file.
+if [ "$platform" = wine ]; then
+  mkdir "$work/split" && cd "$work/split" || exit 1
+  exe=$(winepath -w "${tool[-1]}" 2>/dev/null)
+  printf '"%s" --sample "a""b" -j -o 表示2.rtf\r\n' "$exe" | iconv -f UTF-8 -t CP932 >split.bat
+  TAVIK_WINE_LOCALE=ja_JP.UTF-8 "${tool[@]:0:${#tool[@]}-1}" cmd /c split.bat >split.out 2>&1 </dev/null
+  code=$?
+  if [ "$code" -eq 0 ] && grep -aqF 'a"b\par' 表示2.rtf 2>/dev/null; then
+    passed=$((passed + 1))
+  else
+    fail "--sample \"a\"\"b\" -o 表示2.rtf through cmd: status $code, $(iconv -f CP932 -t UTF-8 split.out | head -c 300)"
   fi
 fi
 
