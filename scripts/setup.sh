@@ -19,7 +19,8 @@ build_packages=(
 # The desktop program (tavik): Qt 6 Widgets, the validators of its desktop entry and
 # metainfo, man to read its manual pages, and file, which the Debian package's dependency
 # search needs. The fuzz harnesses: clang with its libFuzzer
-# (llvm-symbolizer for the lines in their crash reports).
+# (llvm-symbolizer for the lines in their crash reports). The file situations of a
+# replaced file: the ACL and extended attribute tools.
 test_packages=(
   build-essential clang-format time util-linux-extra
   qt6-base-dev desktop-file-utils appstream man-db file
@@ -30,6 +31,7 @@ test_packages=(
   locales libc-l10n fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fonts-liberation2
   python3 python3-fonttools
   libreoffice-writer-nogui poppler-utils pandoc
+  acl attr
 )
 
 step=${1:-test}
