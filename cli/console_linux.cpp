@@ -16,7 +16,7 @@ void StartFileWrites() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-char** ProgramArguments(int, char** argv) {
+char** ProgramArguments(int&, char** argv) {
     return argv;
 }
 
