@@ -35,9 +35,10 @@ const ReplaceOptions CatalogueOptions = {0666, 1};
 RunResult RunCatalog(const FontJob& job, RunReport* report, CatalogDestination destination) {
     RunReport ignored;
     RunReport& out = report ? *report : ignored;
-    out = {0, 0, {ReplaceStageNone, 0}};
+    out = {0, 0, {ReplaceStageNone, 0}, 0};
 
     const bool listFull = !BuildFontList(job);
+    out.PostScriptLeftOut = PostScriptFacesLeftOut();
     const FontList& list = ListedFonts;
     if (list.Count == 0) {
         // Nothing to write: the output file is neither created nor truncated.

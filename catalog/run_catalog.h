@@ -8,6 +8,7 @@ struct RunReport {
     int32_t FaceCount;     // faces written; 0 unless the result is RunOk
     int32_t ListFull;      // RunNoMemory: 1 when the list could not grow, 0 when no face was found
     ReplaceFailure Output; // RunCannotCreateFile: where and why the file failed
+    int32_t PostScriptLeftOut; // faces left out for their PostScript outlines alone
 };
 
 // Where a run writes: job.SaveFile, or the standard output (the command line's "-o -").

@@ -64,7 +64,7 @@ protected:
 TEST_F(RunCatalogTest, WritesTheCatalogueAndLeavesNoState) {
     const std::string path = (folder / "tk.rtf").string();
     WriteFile(path, std::string(100000, 'x')); // an existing file is overwritten, not asked
-    RunReport report = {-1, -1, {-1, -1}};
+    RunReport report = {-1, -1, {-1, -1}, -1};
     EXPECT_EQ(Run(path, 0, &report), RunOk);
     EXPECT_EQ(report.FaceCount, 2);
     EXPECT_EQ(report.Output.Stage, ReplaceStageNone);
@@ -97,12 +97,15 @@ TEST_F(RunCatalogTest, NoFaceLeavesAnExistingFileUntouched) {
     const fs::path path = folder / "kept.rtf";
     WriteFile(path, "old catalogue");
     for (const auto& script :
-         {std::vector<ScriptedFace>{}, std::vector<ScriptedFace>{{"Courier", 0x31, 0, 1}}}) {
+         {std::vector<ScriptedFace>{}, std::vector<ScriptedFace>{{"Courier", 0x31, 0, 1}},
+          std::vector<ScriptedFace>{{"Source Serif", 0x12, 0, 2}}}) {
         ScriptFonts(script);
-        RunReport report = {-1, -1, {-1, -1}};
+        RunReport report = {-1, -1, {-1, -1}, -1};
         EXPECT_EQ(Run(path.string(), 1, &report), RunNoMemory);
         EXPECT_EQ(report.FaceCount, 0);
         EXPECT_EQ(report.ListFull, 0) << "no face is not a full list";
+        EXPECT_EQ(report.PostScriptLeftOut, script.size() == 1 && script[0].FontType == 2 ? 1 : 0)
+            << "a face left out for its PostScript outlines is counted";
         EXPECT_EQ(ReadFile(path), "old catalogue");
     }
     ScriptFonts({{"Century", 0x12, 0, 4}});
