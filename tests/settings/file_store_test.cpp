@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -454,6 +455,7 @@ TEST_F(FileStore, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewFile) {
     int seen[2] = {0, 0};
     int killedInsideASave = 0;
     int leftByAKill = 0;
+    std::vector<fs::path> leftByTheLastKill;
     for (int round = 0; round < kills; ++round) {
         SCOPED_TRACE(round);
         SaveLoop loop;
@@ -463,7 +465,10 @@ TEST_F(FileStore, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewFile) {
             ASSERT_EQ(read(loop.Output, &result, 1), 1) << "the loop did not save";
         }
         EXPECT_EQ(result, '1');
-        EXPECT_EQ(OtherFiles(), "") << "a save left what the killed loop before it left";
+        // The running loop's own temporary file may be there now, under a name of its own.
+        for (const fs::path& left : leftByTheLastKill) {
+            EXPECT_FALSE(fs::exists(left)) << left << ", left by the last kill, survived a save";
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         const int status = loop.Kill();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
@@ -476,7 +481,13 @@ TEST_F(FileStore, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewFile) {
         } else {
             ++mixed;
         }
-        leftByAKill += OtherFiles() != "" ? 1 : 0; // killed between naming and renaming
+        leftByTheLastKill.clear(); // killed between naming and renaming
+        for (const auto& entry : fs::directory_iterator(KeyFile().parent_path())) {
+            if (entry.path() != KeyFile()) {
+                leftByTheLastKill.push_back(entry.path());
+            }
+        }
+        leftByAKill += leftByTheLastKill.empty() ? 0 : 1;
     }
     EXPECT_EQ(mixed, 0) << "kills that left neither the old nor the new file, of " << kills;
     EXPECT_GT(seen[0], 0);
