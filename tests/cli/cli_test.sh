@@ -19,6 +19,8 @@ fi
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 chmod 755 "$work" # a case may run the tool as nobody
+# The tool's face cache goes to a folder of the test's, never to the user's own.
+export XDG_CACHE_HOME=$work/cache
 failures=0
 passed=0
 
