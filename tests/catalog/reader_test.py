@@ -3,7 +3,10 @@
 
 usage: reader_test.py libreoffice NATIVE_BUILD_DIR
        reader_test.py wordpad NATIVE_BUILD_DIR WORDPAD_TEXT_EXE WINE_RUN_SCRIPT
-(wordpad exits 77, skipped, when the native build is missing)
+       reader_test.py faces-holding CATALOGUE.rtf SET|text
+(wordpad exits 77, skipped, when the native build is missing; faces-holding prints how many
+faces of a catalogue's set, or of every set but the symbol one, hold every character of
+their samples, for tests/catalog_wine/reader_test.sh)
 
 Both write the same catalogues with the native tools, one with the defaults, one with
 Japanese and vertical faces on, over two font sets (make_reader_fonts.py): the private set,
@@ -76,11 +79,14 @@ def run(command, env=None, **kwargs):
     return result.stdout
 
 
-def run_wine(command, log, env):
+def run_wine(command, log):
     # Into a file, never a pipe: a Wine service that the program starts on the way keeps its
     # output open, and a pipe would then stay open until that service ends.
+    # Wine sees the machine's fonts whatever font set the catalogue was written over: it keeps
+    # the faces it saw in the prefix, which the later tests share. WordPad's editor takes each
+    # face named in the font table, installed or not.
     with open(log, "wb") as out:
-        status = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=out,
+        status = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=out,
                                 stderr=subprocess.STDOUT).returncode
     if status != 0:
         with open(log, encoding="utf-8", errors="replace") as f:
@@ -369,22 +375,22 @@ def wordpad(build, helper, wine_run):
     work = tempfile.mkdtemp(prefix="tavik-wordpad.")
     try:
         for font_set in ("private", "machine"):
-            catalogues, _, env, out = write_catalogues(build, work, font_set)
+            catalogues, _, _, out = write_catalogues(build, work, font_set)
             for c in catalogues:
-                wordpad_catalogue(font_set, c, out, env, helper, wine_run)
+                wordpad_catalogue(font_set, c, out, helper, wine_run)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
 
-def wordpad_catalogue(font_set, c, out, env, helper, wine_run):
+def wordpad_catalogue(font_set, c, out, helper, wine_run):
     where = "WordPad, " + font_set
     shown = os.path.join(out, c.name + ".shown.txt")
     faces = os.path.join(out, c.name + ".faces.txt")
     log = os.path.join(out, "wine.log")
     run_wine(["bash", wine_run, helper, WORDPAD, windows_path(c.rtf(out)),
-              windows_path(shown)], log, env)
+              windows_path(shown)], log)
     run_wine(["bash", wine_run, helper, "--faces", windows_path(c.rtf(out)),
-              windows_path(faces)], log, env)
+              windows_path(faces)], log)
     with open(shown, encoding="utf-8") as f:
         expect_name_lines(where, f.read().split("\n"), c, squeeze=False)
 
@@ -404,7 +410,73 @@ def wordpad_catalogue(font_set, c, out, env, helper, wine_run):
         at += 2
 
 
+def font_table(rtf):
+    """The (character set, name) of each face in a catalogue's font table."""
+    with open(rtf, "rb") as f:
+        table = f.read().split(b"\n}", 1)[0]
+    faces = []
+    for match in re.finditer(rb"\{\\f\d+\\f[a-z]+\\fcharset(\d+)(?:\\cpg\d+)? ([^;]*);\}", table):
+        name = re.sub(rb"\\'([0-9a-fA-F]{2})", lambda m: bytes([int(m.group(1), 16)]),
+                      match.group(2))
+        faces.append((int(match.group(1)), name.decode("cp932")))
+    return faces
+
+
+def rtf_text(group, code_page):
+    r"""The text of an RTF group: \'hh and raw bytes in the code page, \uN with its
+    fallback (\ucN bytes, 1 by default) skipped, \par as a line break, other words dropped."""
+    out, pending, skip, fallback = [], bytearray(), 0, 1
+    tokens = re.finditer(rb"\\'([0-9a-fA-F]{2})|\\([a-z]+)(-?\d+)? ?|\\([\\{}])|([{}])|(.)",
+                         group, re.S)
+    for hexa, word, number, escaped, brace, byte in (m.groups() for m in tokens):
+        if skip and (hexa or escaped or byte):
+            skip -= 1
+            continue
+        if hexa or escaped or byte:
+            pending += bytes([int(hexa, 16)]) if hexa else escaped or byte
+            continue
+        out.append(pending.decode(code_page, "replace"))
+        pending = bytearray()
+        if word == "u":
+            out.append(chr(int(number) & 0xFFFF))
+            skip = fallback
+        elif word == "uc":
+            fallback = int(number)
+        elif word == "par":
+            out.append("\n")
+    out.append(pending.decode(code_page, "replace"))
+    return "".join(out)
+
+
+def faces_holding(rtf, char_set):
+    """How many faces of the catalogue's character set ("text": every set but the symbol one)
+    hold every character that the catalogue sets in them, spaces aside: a reader sets their
+    samples in them alone, with no fallback face, so their text reads back in order."""
+    with open(rtf, "rb") as f:
+        document = f.read()
+    samples = {int(m.group(1)): m.group(2) for m in re.finditer(
+        rb"\{\\keep\\keepn\\fs\d+\\f(\d+)(.*?)\\par\\pard\\par\}", document, re.S)}
+    holding = 0
+    for number, (face_set, name) in enumerate(font_table(rtf)):
+        if face_set != char_set if char_set != "text" else face_set == SYMBOL_SET:
+            continue
+        text = rtf_text(samples.get(number, b""), "cp932" if face_set == SHIFT_JIS_SET
+                        else "cp1252")
+        # Spaces draw nothing; a code that the code page leaves undefined (0x817F, decoded
+        # as a replacement and a DEL) is no character to hold.
+        codes = {ord(c) for c in text if c.isprintable() and c not in " \ufffd"}
+        faces = candidate_faces(name.lstrip("@"), os.environ)
+        cmaps = [cmap_of(path, index) for _, path, index in faces]
+        if codes and cmaps and all(cmap and codes <= cmap for cmap in cmaps):
+            holding += 1
+    return holding
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "faces-holding":
+        print(faces_holding(sys.argv[2], sys.argv[3] if sys.argv[3] == "text"
+                            else int(sys.argv[3])))
+        return
     if len(sys.argv) == 3 and sys.argv[1] == "libreoffice":
         libreoffice(sys.argv[2])
     elif len(sys.argv) == 5 and sys.argv[1] == "wordpad":
