@@ -221,6 +221,17 @@ int ControlTextLength(DialogWindow control) {
     return CoreTextOf(Widget(control)).size();
 }
 
+int ControlCaret(DialogWindow control) {
+    const auto* edit = qobject_cast<const QLineEdit*>(Widget(control));
+    return edit != nullptr ? edit->cursorPosition() : 0;
+}
+
+void SetControlCaret(DialogWindow control, int position) {
+    if (auto* edit = qobject_cast<QLineEdit*>(Widget(control))) {
+        edit->setCursorPosition(position);
+    }
+}
+
 void LimitControlText(DialogWindow control, int limit) {
     SetTypingLimit(Widget(control), limit);
 }

@@ -128,6 +128,18 @@ int ControlTextLength(DialogWindow control) {
     return GetWindowTextLengthA(Window(control));
 }
 
+int ControlCaret(DialogWindow control) {
+    DWORD start = 0, end = 0;
+    SendMessageW(Window(control), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    return static_cast<int>(end);
+}
+
+void SetControlCaret(DialogWindow control, int position) {
+    SendMessageW(Window(control), EM_SETSEL, static_cast<WPARAM>(position),
+                 static_cast<LPARAM>(position));
+}
+
 void LimitControlText(DialogWindow control, int limit) {
     SendMessageA(Window(control), EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
 }
