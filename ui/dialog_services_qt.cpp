@@ -188,10 +188,7 @@ int IsControlEnabled(DialogWindow control) {
 }
 
 void SetDialogIcon(DialogWindow dialog) {
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/tavik/tavik-16.png"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/tavik/tavik-32.png"), QSize(32, 32));
-    Widget(dialog)->setWindowIcon(icon);
+    Widget(dialog)->setWindowIcon(ProgramIcon());
 }
 
 void ShowMessageBox(DialogWindow dialog, const char* text, const char* caption) {

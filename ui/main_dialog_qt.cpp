@@ -6,10 +6,12 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -269,7 +271,7 @@ QWidget* MakeControl(const TemplateControl& control, QWidget* parent) {
         auto* icon = new QLabel(parent);
         icon->setFrameStyle(QFrame::Box | QFrame::Sunken);
         icon->setLineWidth(1);
-        icon->setPixmap(QPixmap(QStringLiteral(":/tavik/tavik-32.png")));
+        icon->setPixmap(ProgramIcon().pixmap(QSize(IconPixels, IconPixels)));
         return icon;
     }
     }
@@ -287,6 +289,19 @@ QFont DialogFont() {
 }
 
 } // namespace
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int pixels : {16, 32}) {
+        QFile file(QStringLiteral(":/tavik/tavik-%1.png").arg(pixels));
+        // With the format named and no guessing, the reader asks no plugin whether it knows
+        // the format (each would be loaded to answer).
+        QImageReader reader(&file, "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
+}
 
 QDialog* CreateMainDialog() {
     if (Dialog != nullptr) {

@@ -3,6 +3,7 @@
 #include "ui/dialog_services.h"
 
 #include <QByteArray>
+#include <QIcon>
 #include <QString>
 
 class QDialog;
@@ -33,6 +34,10 @@ struct DialogUnits {
     int BaseY;
 };
 DialogUnits MainDialogUnits();
+
+// The program's icon at the sizes it is kept in, read by the toolkit's built-in PNG reader
+// alone: no image format plugin is loaded for it.
+QIcon ProgramIcon();
 
 // Hands a command of one of the dialog's controls to the logic.
 void RaiseCommand(QWidget* control, int code);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package: cpack -G DEB from the build, then its files and what it declares.
 #   - exactly the files of an installation, under /usr;
-#   - the libraries the programs load, and the toolkit's platform plugins, as dependencies;
+#   - the libraries the programs load, and the toolkit's platform plugins, as dependencies
+#     (and no network library);
 #   - apt accepts it: a simulated install resolves every dependency (nothing is installed).
 # usage: package_test.sh BUILD_DIR
 set -uo pipefail
@@ -42,10 +43,12 @@ check "Package: tavik, Version: $version" test "$(field Package)/$(field Version
 # The names of the dependencies, one a line, versions and alternatives apart.
 depends=$(field Depends | tr ',|' '\n\n' | awk '{print $1}')
 for needed in libc6 libstdc++6 libfontconfig1 libqt6core6 libqt6gui6 libqt6widgets6 \
-  libqt6network6 qt6-qpa-plugins; do
+  qt6-qpa-plugins; do
   check "it depends on $needed" grep -qxF "$needed" <<<"$depends"
 done
 check "it needs no OpenGL library" test -z "$(grep -xE 'libopengl0|libglx0|libgl1' <<<"$depends")"
+check "it needs no network library (the one-copy socket is a plain local one)" \
+  test -z "$(grep -xE 'libqt6network6|libproxy1v5|libkrb5-3|libgssapi-krb5-2' <<<"$depends")"
 check "it recommends a Japanese face" grep -q 'fonts-ipafont-gothic' <<<"$(field Recommends)"
 apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1
 check "apt resolves its dependencies (simulated install)" test $? -eq 0
