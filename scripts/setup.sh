@@ -18,12 +18,14 @@ build_packages=(
 # listing's benchmark times and checks with (GNU time for the peak memory, fincore for the
 # page cache).
 # The desktop program (tavik): Qt 6 Widgets, the validators of its desktop entry and
-# metainfo, man to read its manual pages, and file, which the Debian package's dependency
-# search needs. The fuzz harnesses: clang with its libFuzzer
-# (llvm-symbolizer for the lines in their crash reports).
+# metainfo, man to read its manual pages, file, which the Debian package's dependency
+# search needs, and lintian with hardening-check (devscripts), which judge the package. The
+# fuzz harnesses: clang with its libFuzzer
+# (llvm-symbolizer for the lines in their crash reports). The file situations of a
+# replaced file: the ACL and extended attribute tools.
 test_packages=(
   build-essential clang-format time util-linux-extra
-  qt6-base-dev desktop-file-utils appstream man-db file
+  qt6-base-dev desktop-file-utils appstream man-db file lintian devscripts
   clang libclang-rt-14-dev llvm
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
@@ -31,6 +33,7 @@ test_packages=(
   locales libc-l10n fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fonts-liberation2
   python3 python3-fonttools
   libreoffice-writer-nogui poppler-utils pandoc
+  acl attr
 )
 
 step=${1:-test}

@@ -139,6 +139,9 @@ int RunDesktopProgram(int& argc, char** argv, void (*opened)(QDialog* dialog)) {
     if (answered >= 0) {
         return answered;
     }
+    // A catalogue past the file size limit (ulimit -f) fails as "cannot create" and keeps
+    // the old file, instead of ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     ToolkitHandler = qInstallMessageHandler(OnToolkitMessage);
     StartingToolkit = true;
     QApplication app(argc, argv);

@@ -3,10 +3,10 @@
 #include "ui/dialog_services.h"
 
 #include <QByteArray>
-#include <QIcon>
 #include <QString>
 
 class QDialog;
+class QIcon;
 class QWidget;
 
 // Dialog 107 over Qt Widgets: the template's controls laid out in dialog units of the
@@ -35,8 +35,8 @@ struct DialogUnits {
 };
 DialogUnits MainDialogUnits();
 
-// The program's icon at the sizes it is kept in, read by the toolkit's built-in PNG reader
-// alone: no image format plugin is loaded for it.
+// The program's icon, drawn at 16, 32, 48 and 64 pixels (the larger for screens that scale),
+// read by the toolkit's built-in PNG reader alone: no image format plugin is loaded for it.
 QIcon ProgramIcon();
 
 // Hands a command of one of the dialog's controls to the logic.

@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/../support/check.sh"
 
 unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM
-export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config LANG=C.UTF-8
+export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache LANG=C.UTF-8
 cd "$work"
 
 # run ARGS...: the exit status; out and err hold what it printed.

@@ -40,7 +40,8 @@ cleanup() {
 trap cleanup EXIT
 mount -t tmpfs -o mode=0755 tavik-test /run/user || { echo "FAIL: cannot mount /run/user"; exit 1; }
 unset XDG_RUNTIME_DIR
-export QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=$work/config LANG=C.UTF-8 TMPDIR=$work/tmp
+export QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache LANG=C.UTF-8
+export TMPDIR=$work/tmp
 mkdir -p "$TMPDIR"
 cd "$work"
 uid=$(id -u)

@@ -25,7 +25,7 @@ cleanup() {
 trap cleanup EXIT
 
 start_xvfb "$work/display" || exit 1
-export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config LANG=C.UTF-8
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache LANG=C.UTF-8
 cd "$work"
 
 # The top-level windows named like the dialog, top of the stacking order first.

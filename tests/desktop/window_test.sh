@@ -23,7 +23,8 @@ cleanup() {
 trap cleanup EXIT
 
 start_xvfb "$work/display" || exit 1
-export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config LANG=C.UTF-8
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+export LANG=C.UTF-8
 cd "$work"
 
 visible() { xdotool search --onlyvisible --class '^tavik$' 2>/dev/null | wc -l; }
