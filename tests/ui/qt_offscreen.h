@@ -6,3 +6,8 @@
 
 // Creates the application once (argv[0] is name); later calls do nothing.
 void StartOffscreenApplication(const char* name);
+
+class QDialog;
+// Destroys any open main dialog, creates a new one, shows it and waits until it is the active
+// window; null when it cannot be created or does not become active.
+QDialog* ShowNewMainDialog();
