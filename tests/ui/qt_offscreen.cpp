@@ -8,10 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\nleak:libdbus-1.so\n";
-}
-
 namespace {
 
 // The offscreen platform says so for each window feature it lacks (raising, size hints).

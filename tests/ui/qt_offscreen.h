@@ -2,8 +2,7 @@
 
 // The toolkit for the desktop dialog's test programs: one application on the offscreen
 // platform, with a private configuration and runtime folder for the store and the one-copy
-// lock. The program that links qt_offscreen.cpp also gets its leak suppressions: the caches
-// of the toolkit and the system libraries live as long as the process.
+// lock.
 
 // Creates the application once (argv[0] is name); later calls do nothing.
 void StartOffscreenApplication(const char* name);
