@@ -4,8 +4,8 @@ file or the new one every time, and the next complete run leaves nothing else be
 
 usage: kill_test.py TOOL TEST_FONTS KILLS
 
-TEST_FONTS is the enumeration tests' folder of generated fonts (its many.conf, 1030 faces: a
-catalogue of about 220 KB, a face cache of about 160 KB). Runs take turns between two jobs
+TEST_FONTS is the enumeration tests' folder of generated fonts, copied: its many/ (1030 faces:
+a catalogue of about 220 KB, a face cache of about 160 KB), and fonts/ for the second job. Runs take turns between two jobs
 that differ in both files: the name size (the catalogue's bytes) and a second font folder
 (the cache's records), so every run rewrites both. Each kill falls at a random moment of a
 run; each killed run is followed by a complete one. Prints the figures for each file.
@@ -36,13 +36,18 @@ def run(tool, fonts, kills, work):
     scratch = os.path.join(work, "tmp")
     for folder in (output, cache_home, scratch):
         os.mkdir(folder)
-    many = os.path.join(fonts, "many.conf")
+    # Copies of the fonts: other tests change the stamps of the shared ones, which would
+    # change the cache between runs.
+    for folder in ("many", "fonts"):
+        shutil.copytree(os.path.join(fonts, folder), os.path.join(work, folder))
+    many = os.path.join(work, "many.conf")
     wider = os.path.join(work, "wider.conf")
-    with open(many) as text:
-        config = text.read()
-    with open(wider, "w") as text:
-        text.write(config.replace(
-            "<cachedir>", "<dir>%s</dir>\n  <cachedir>" % os.path.join(fonts, "fonts"), 1))
+    for path, folders in ((many, ["many"]), (wider, ["many", "fonts"])):
+        with open(path, "w") as text:
+            text.write('<?xml version="1.0"?>\n<fontconfig>\n%s  <cachedir>%s</cachedir>\n'
+                       '</fontconfig>\n' % ("".join("  <dir>%s</dir>\n" % os.path.join(work, f)
+                                                    for f in folders),
+                                            os.path.join(work, "fontconfig")))
     target = os.path.join(output, "tk.rtf")
     cache = os.path.join(cache_home, "tavik", os.path.basename(tool) + ".faces")
     jobs = [(many, ["--name-size", "11"]), (wider, ["--name-size", "12"])]
@@ -89,7 +94,7 @@ def run(tool, fonts, kills, work):
     if read(target) != catalogues[1] or read(cache) != caches[1]:
         print("FAIL: a job's files differ from one run to the next")
         return 1
-    run_time = max(took)
+    run_time = max(took[2:])  # the first runs make fontconfig's cache too
 
     rng = random.Random(20240611)
     figures = {"catalogue": [0, 0, 0, 0], "face cache": [0, 0, 0, 0]}  # old, new, neither, left
