@@ -11,16 +11,20 @@
 
 // Chooses the language of the messages from the user's locale. Call first.
 void StartMessages();
+// Prepares the process for writing files: on Linux a write past the file size limit (ulimit
+// -f) then fails as "File too large" instead of ending the program without a word.
+void StartFileWrites();
 // The message in the user's language (the English text when there is no translation).
 const char* Translate(const char* english);
 // The same for a message with a count.
 const char* TranslatePlural(const char* singular, const char* plural, unsigned long count);
 
 // The program's arguments as the functions below take them: UTF-8 (on Linux the locale's bytes,
-// as given; on Windows read again from the system as UTF-16, because the C runtime's ANSI copy
-// has characters outside the code page replaced by look-alikes, which would name another
-// file). Null when there is no memory; release with ReleaseArguments.
-char** ProgramArguments(int argc, char** argv);
+// as given; on Windows the command line read again from the system as UTF-16 and split as the
+// C runtime splits it, because the runtime's ANSI copy has characters outside the code page
+// replaced by look-alikes, which would name another file). argc becomes their count. Null
+// when there is no memory; release with ReleaseArguments.
+char** ProgramArguments(int& argc, char** argv);
 void ReleaseArguments(char** arguments, char** argv);
 
 // A text argument (a sample, a face name pattern) in the ANSI code page. False when it has no
@@ -34,6 +38,10 @@ enum PathArgument : int {
     PathOutsideCodePage = -1, // Windows: a character the ANSI code page cannot hold
 };
 PathArgument ArgumentToPath(const char* argument, char* out, size_t capacity);
+
+// Whether path reaches what the standard output writes to (/dev/stdout, or the very file or
+// pipe it was sent to): a line printed there would land in the catalogue.
+bool IsStandardOutput(const char* path);
 
 // A path for a message, as given, and its absolute form (the path as given when there is none).
 void PathForMessage(const char* path, char* out, size_t capacity);

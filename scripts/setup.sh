@@ -13,22 +13,26 @@ build_packages=(
 )
 # The tests: GoogleTest and Google Benchmark, the Windows build under Wine with a virtual
 # display, the generated test fonts, the Japanese locale with its system messages and fonts,
-# the readers that open the catalogue, the pictures, the formatter, and what the listing's
-# benchmark times and checks with (GNU time for the peak memory, fincore for the page cache).
+# the readers that open the catalogue (LibreOffice with poppler, pandoc), the pictures, the
+# formatter, and what the listing's benchmark times and checks with (GNU time for the peak
+# memory, fincore for the page cache).
 # The desktop program (tavik): Qt 6 Widgets, the validators of its desktop entry and
-# metainfo, man to read its manual pages, and file, which the Debian package's dependency
-# search needs. The fuzz harnesses: clang with its libFuzzer
-# (llvm-symbolizer for the lines in their crash reports).
+# metainfo, man to read its manual pages, file, which the Debian package's dependency
+# search needs, and lintian with hardening-check (devscripts), which judge the package. The
+# fuzz harnesses: clang with its libFuzzer
+# (llvm-symbolizer for the lines in their crash reports). The file situations of a
+# replaced file: the ACL and extended attribute tools.
 test_packages=(
   build-essential clang-format time util-linux-extra
-  qt6-base-dev desktop-file-utils appstream man-db file
+  qt6-base-dev desktop-file-utils appstream man-db file lintian devscripts
   clang libclang-rt-14-dev llvm
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth x11-utils imagemagick
   locales libc-l10n fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fonts-liberation2
   python3 python3-fonttools
-  libreoffice-writer-nogui poppler-utils
+  libreoffice-writer-nogui poppler-utils pandoc
+  acl attr
 )
 
 step=${1:-test}
@@ -65,11 +69,19 @@ fi
 if [ "$step" = build ]; then
   exit 0
 fi
-# Wine takes its ANSI code page from the locale: ja_JP.UTF-8 gives code page 932. The
-# command-line test reads its Japanese messages under the same locale.
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-  echo "setup: generating ja_JP.UTF-8"
-  as_root sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+# Wine takes its ANSI code page from the locale: ja_JP.UTF-8 gives code page 932, en_US.UTF-8
+# code page 1252 (the Western system the catalogue and the dialogs are also checked under). The
+# command-line test reads its Japanese messages under the Japanese locale.
+generated=0
+for wanted in ja_JP en_US; do
+  if ! locale -a 2>/dev/null | grep -qi "^$wanted\.utf-\?8\$"; then
+    echo "setup: enabling $wanted.UTF-8"
+    as_root sed -i "s/^# *\($wanted.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$wanted.UTF-8 UTF-8" /etc/locale.gen || echo "$wanted.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+    generated=1
+  fi
+done
+if [ "$generated" = 1 ]; then
+  echo "setup: generating the locales"
   as_root locale-gen >/dev/null
 fi

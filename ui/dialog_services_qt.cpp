@@ -12,15 +12,21 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -95,6 +101,48 @@ void LoadToolkitTranslation() {
     } else {
         delete translator;
     }
+}
+
+// Qt's own chooser gives its size, type and date columns fixed widths that cut longer texts
+// (a size in MiB, a type or a date in the user's language): whenever it shows a folder they
+// grow to their contents (a column the user made wider stays so), and the chooser grows with
+// them as far as the screen allows, so that the name keeps its width; room to spare goes to
+// the name. A desktop's chooser has no such view and is left as it is.
+void FitChooserColumns(QFileDialog& chooser) {
+    // The chooser builds its widgets as it is shown.
+    QTimer::singleShot(0, &chooser, [&chooser] {
+        auto* tree = chooser.findChild<QTreeView*>();
+        auto* model = chooser.findChild<QFileSystemModel*>();
+        if (tree == nullptr || model == nullptr) {
+            return;
+        }
+        const auto fit = [&chooser, tree] {
+            QHeaderView* header = tree->header();
+            for (int column = 1; column < header->count(); ++column) {
+                const int contents =
+                    std::max(static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column),
+                             header->sectionSizeHint(column));
+                if (header->sectionSize(column) < contents) {
+                    header->resizeSection(column, contents);
+                }
+            }
+            const int missing = header->length() - tree->viewport()->width();
+            const QScreen* screen = chooser.screen();
+            if (missing < 0) {
+                header->resizeSection(0, header->sectionSize(0) - missing); // room to spare
+            } else if (missing > 0 && screen != nullptr) {
+                const int room =
+                    screen->availableGeometry().width() - chooser.frameGeometry().width();
+                chooser.resize(chooser.width() + std::min(missing, std::max(room, 0)),
+                               chooser.height());
+            }
+        };
+        // Queued: the view lays out the new rows first.
+        QObject::connect(model, &QFileSystemModel::rowsInserted, tree, fit, Qt::QueuedConnection);
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, tree, fit,
+                         Qt::QueuedConnection);
+        fit();
+    });
 }
 
 } // namespace
@@ -173,6 +221,17 @@ int ControlTextLength(DialogWindow control) {
     return CoreTextOf(Widget(control)).size();
 }
 
+int ControlCaret(DialogWindow control) {
+    const auto* edit = qobject_cast<const QLineEdit*>(Widget(control));
+    return edit != nullptr ? edit->cursorPosition() : 0;
+}
+
+void SetControlCaret(DialogWindow control, int position) {
+    if (auto* edit = qobject_cast<QLineEdit*>(Widget(control))) {
+        edit->setCursorPosition(position);
+    }
+}
+
 void LimitControlText(DialogWindow control, int limit) {
     SetTypingLimit(Widget(control), limit);
 }
@@ -188,10 +247,7 @@ int IsControlEnabled(DialogWindow control) {
 }
 
 void SetDialogIcon(DialogWindow dialog) {
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/tavik/tavik-16.png"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/tavik/tavik-32.png"), QSize(32, 32));
-    Widget(dialog)->setWindowIcon(icon);
+    Widget(dialog)->setWindowIcon(ProgramIcon());
 }
 
 void ShowMessageBox(DialogWindow dialog, const char* text, const char* caption) {
@@ -225,6 +281,7 @@ SaveFileChoice ChooseSaveFile(DialogWindow dialog, const SaveFileRequest& reques
         chooser.setDirectory(file.absolutePath());
         chooser.selectFile(file.fileName());
     }
+    FitChooserColumns(chooser);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
         return SaveFileCancelled;
     }

@@ -6,6 +6,7 @@
 set -euo pipefail
 exe=$(realpath "$1")
 wine_run=$(realpath "$2")
+reader_test=$(cd "$(dirname "$0")/../catalog" && pwd)/reader_test.py
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -47,30 +48,46 @@ pdftotext -enc UTF-8 catalogue.pdf text.txt
 tr -d ' \n\f' <text.txt >flat.txt
 count() { grep -oF -- "$1" flat.txt | wc -l; }
 
-expect_count() { # TEXT WANTED WHAT
-  local n
-  n=$(count "$1")
-  [ "$n" -eq "$2" ] || fail "$3: found $n times, expected $2: $1"
-}
-# Once per Japanese face: the runs of the Japanese sample and the additional sample.
-expect_count 'ｱｲｳｴｵｶﾞｷﾞｸﾞｹﾞｺﾞﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ' "$japanese" "half-width katakana"
-expect_count '、。，．・：；？！゛゜' "$japanese" "punctuation"
-expect_count '０１２３４５６７８９' "$japanese" "full-width digits"
-expect_count 'ａｂｃｄｅｆｇｈｉｊｋｌｍＮＯＰＱＲＳＴＵＶＷＸＹＺ' "$japanese" "full-width letters"
-expect_count 'あいうえおがぎぐげごぱぴぷぺぽ' "$japanese" "hiragana"
-expect_count 'アイウエオガギグゲゴパピプペポ' "$japanese" "katakana"
-expect_count 'ΑΒΓΔΕΖΗΘΙΚΛΜνξοπρστυφχψω' "$japanese" "Greek"
-expect_count '亜唖娃阿哀愛挨姶逢葵茜穐悪握渥旭' "$japanese" "first kanji"
-expect_count '齦齧齬齪齷齲齶龕龜龠堯槇遙瑤凜熙' "$japanese" "last kanji"
-expect_count "$sample" "$japanese" "additional sample"
+# Each run of the samples reads back once for every face that holds all the characters of
+# its samples, and at most once for every face that it is set in: in a face that lacks some
+# (one made for another script) those are drawn in a fallback face, and pdftotext may read
+# the glyphs of such a line in another order. The Japanese runs are set in the Shift-JIS
+# faces, the ASCII sample (its backslash and braces escaped) in every face but the symbol ones.
+ascii='!"#$%&'"'"'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\]^_`abcdefghijklmnopqrstuvwxyz{|}~'
+symbol=$(grep -c '\\fcharset2 ' catalogue.rtf || true)
+holding_japanese=$(/usr/bin/python3 "$reader_test" faces-holding catalogue.rtf 128) \
+  && holding_text=$(/usr/bin/python3 "$reader_test" faces-holding catalogue.rtf text) \
+  || fail "cannot read the cmaps of the catalogue's faces"
+tab=$'\t'
+runs=(
+  "half-width katakana${tab}128${tab}ｱｲｳｴｵｶﾞｷﾞｸﾞｹﾞｺﾞﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ"
+  "punctuation${tab}128${tab}、。，．・：；？！゛゜"
+  "full-width digits${tab}128${tab}０１２３４５６７８９"
+  "full-width letters${tab}128${tab}ａｂｃｄｅｆｇｈｉｊｋｌｍＮＯＰＱＲＳＴＵＶＷＸＹＺ"
+  "hiragana${tab}128${tab}あいうえおがぎぐげごぱぴぷぺぽ"
+  "katakana${tab}128${tab}アイウエオガギグゲゴパピプペポ"
+  "Greek${tab}128${tab}ΑΒΓΔΕΖΗΘΙΚΛΜνξοπρστυφχψω"
+  "first kanji${tab}128${tab}亜唖娃阿哀愛挨姶逢葵茜穐悪握渥旭"
+  "last kanji${tab}128${tab}齦齧齬齪齷齲齶龕龜龠堯槇遙瑤凜熙"
+  "additional sample${tab}128${tab}$sample"
+  "ASCII sample${tab}text${tab}$ascii"
+)
+for run in "${runs[@]}"; do
+  IFS=$tab read -r what char_set text <<<"$run"
+  if [ "$char_set" = 128 ]; then
+    least=$holding_japanese most=$japanese
+  else
+    least=$holding_text most=$((faces - symbol))
+  fi
+  n=$(count "$text")
+  [ "$n" -ge "$least" ] && [ "$n" -le "$most" ] \
+    || fail "$what: found $n times, expected $least (the faces that hold their samples) to $most: $text"
+done
 
 # The name lines of the Japanese faces, read in the first Shift-JIS face.
 for name in 'IPAゴシック' 'IPA明朝' 'IPAPゴシック' 'IPAP明朝'; do
   [ "$(count "$name")" -ge 1 ] || fail "face name $name does not read back"
 done
 grep -qF '@' <(grep -F 'IPA' text.txt) && fail "a vertical face is listed without --vertical"
-# The ASCII sample with its escaped backslash and braces, in every face but the symbol ones.
-ascii='!"#$%&'"'"'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\]^_`abcdefghijklmnopqrstuvwxyz{|}~'
-symbol=$(grep -c '\\fcharset2 ' catalogue.rtf || true)
-expect_count "$ascii" $((faces - symbol)) "ASCII sample"
-echo "ok: $faces faces, $japanese Japanese, read back through LibreOffice"
+echo "ok: $faces faces, $japanese Japanese, read back through LibreOffice" \
+  "($holding_text and $holding_japanese hold every character of their samples)"
