@@ -40,8 +40,9 @@ BOOL SysReplaceFile(const wchar_t* replaced, const wchar_t* replacement) {
     return ReplaceFileW(replaced, replacement, nullptr, 0, nullptr, nullptr);
 }
 
-BOOL SysMoveFile(const wchar_t* from, const wchar_t* to) {
-    return MoveFileExW(from, to, MOVEFILE_WRITE_THROUGH);
+BOOL SysMoveFile(const wchar_t* from, const wchar_t* to, BOOL replaceExisting) {
+    return MoveFileExW(from, to,
+                       MOVEFILE_WRITE_THROUGH | (replaceExisting ? MOVEFILE_REPLACE_EXISTING : 0));
 }
 
 BOOL SysDeleteFile(const wchar_t* path) {

@@ -15,5 +15,6 @@ BOOL SysFlushFileBuffers(HANDLE file);
 BOOL SysSetDeletePending(HANDLE file, BOOL deletePending); // SetFileInformationByHandle
 BOOL SysCloseHandle(HANDLE handle);
 BOOL SysReplaceFile(const wchar_t* replaced, const wchar_t* replacement); // no backup, no flags
-BOOL SysMoveFile(const wchar_t* from, const wchar_t* to);                 // MOVEFILE_WRITE_THROUGH
+// MOVEFILE_WRITE_THROUGH, and MOVEFILE_REPLACE_EXISTING where replaceExisting.
+BOOL SysMoveFile(const wchar_t* from, const wchar_t* to, BOOL replaceExisting);
 BOOL SysDeleteFile(const wchar_t* path);

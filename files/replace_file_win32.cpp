@@ -86,16 +86,48 @@ bool LongForm(const wchar_t* full, wchar_t (&out)[WideCapacity]) {
     return true;
 }
 
-bool ToUtf8(const wchar_t* wide, char (&out)[ReplacePathCapacity]) {
-    return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, out, sizeof out, nullptr,
+// A path as the ANSI functions would take it: converted as they convert, made full, in the
+// long form.
+bool LongFormOfAnsi(const char* path, wchar_t (&out)[WideCapacity]) {
+    wchar_t given[WideCapacity], full[WideCapacity];
+    if (MultiByteToWideChar(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, path, -1, given,
+                            WideCapacity) == 0) {
+        return false;
+    }
+    const DWORD length = GetFullPathNameW(given, WideCapacity, full, nullptr);
+    return length > 0 && length < WideCapacity && LongForm(full, out);
+}
+
+// A long-form path in UTF-8 as people write it: "C:\x" for "\\?\C:\x", "\\host\x" for
+// "\\?\UNC\host\x".
+bool ToPlainUtf8(const wchar_t* longForm, char (&out)[ReplacePathCapacity]) {
+    wchar_t plain[WideCapacity];
+    if (StartsWith(longForm, L"\\\\?\\UNC\\")) {
+        plain[0] = L'\\';
+        std::wcscpy(plain + 1, longForm + 7);
+    } else {
+        std::wcscpy(plain, longForm + (StartsWith(longForm, L"\\\\?\\") ? 4 : 0));
+    }
+    return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, plain, -1, out, sizeof out, nullptr,
                                nullptr) > 0;
 }
 
-// A path that this backend keeps in UTF-8, in the "\\?\" form.
+// A path that this backend keeps in UTF-8, in the long form.
 bool LongFormOf(const char* utf8, wchar_t (&out)[WideCapacity]) {
-    wchar_t full[WideCapacity];
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, full, WideCapacity) > 0 &&
-           LongForm(full, out);
+    wchar_t plain[WideCapacity];
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, plain, WideCapacity) > 0 &&
+           LongForm(plain, out);
+}
+
+// The file an open handle reaches, links followed, in the long form; out stays as it is where
+// the system cannot tell.
+void FollowLinks(HANDLE file, wchar_t (&out)[WideCapacity]) {
+    wchar_t final[WideCapacity];
+    const DWORD length = GetFinalPathNameByHandleW(file, final, WideCapacity,
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length > 0 && length < WideCapacity) {
+        std::wcscpy(out, final);
+    }
 }
 
 // Where the name begins: after the last separator.
@@ -383,12 +415,46 @@ TargetState ProbeTarget(const wchar_t* target) {
     return linked ? TargetHeld : TargetFree;
 }
 
+// Wine's ReplaceFile moves the old file aside to a file of its own ("rf....tmp") and then the
+// new one in, so that a kill between the two leaves no target and that file; and it keeps
+// nothing that a rename does not, not even the attributes. There one rename over the target
+// is the whole replacement.
+bool ReplaceFileIsOneStep() {
+    static const bool wine =
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return !wine;
+}
+
+// Gives the temporary file the target's name; false, with the last error, where it could not.
+bool Rename(const wchar_t* temporary, const wchar_t* target, bool targetExists) {
+    if (!targetExists) {
+        if (SysMoveFile(temporary, target, FALSE)) {
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
+            return false;
+        }
+        // Created meanwhile: replaced like any other.
+    }
+    if (!ReplaceFileIsOneStep()) {
+        return SysMoveFile(temporary, target, TRUE);
+    }
+    if (SysReplaceFile(target, temporary)) {
+        return true;
+    }
+    // The old file is gone (there is no backup name) and the new one still has its temporary
+    // name: only the move is left to do.
+    return GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+           SysMoveFile(temporary, target, FALSE);
+}
+
 bool CommitByRename(FileReplacement& replacement, const wchar_t* target) {
     const HANDLE file = AsHandle(replacement.Handle);
     if (replacement.Options.Durable && !SysFlushFileBuffers(file)) {
         return Fail(replacement, ReplaceStageWrite, GetLastError());
     }
-    TargetState state = ProbeTarget(target);
+    const TargetState state = ProbeTarget(target);
     if (state == TargetHeld) {
         return WriteInPlace(replacement, target, file);
     }
@@ -401,33 +467,17 @@ bool CommitByRename(FileReplacement& replacement, const wchar_t* target) {
         return Fail(replacement, ReplaceStageReplace, GetLastError());
     }
     CloseNewBytes(replacement);
-    if (state == TargetMissing) {
-        if (SysMoveFile(temporary, target)) {
-            replacement.Temporary[0] = '\0';
-            return true;
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
-            return Fail(replacement, ReplaceStageReplace, error);
-        }
-        // Created meanwhile: replaced like any other.
-    }
-    if (SysReplaceFile(target, temporary)) {
-        replacement.Temporary[0] = '\0';
-        return true;
-    }
-    const DWORD error = GetLastError();
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
-        // The old file is gone (there is no backup name) and the new one still has its
-        // temporary name: only the move is left to do.
-        if (!SysMoveFile(temporary, target)) {
-            return Fail(replacement, ReplaceStageReplace, GetLastError());
-        }
+    if (Rename(temporary, target, state == TargetFree)) {
         replacement.Temporary[0] = '\0';
         return true;
     }
     // Nothing moved (the target was opened meanwhile, or ReplaceFile could not keep what it
-    // is): the target is written in place from the temporary file, which goes when closed.
+    // is): a target that is there is written in place from the temporary file, which goes
+    // when closed.
+    const DWORD error = GetLastError();
+    if (GetFileAttributesW(target) == INVALID_FILE_ATTRIBUTES) {
+        return Fail(replacement, ReplaceStageReplace, error);
+    }
     const HANDLE again = SysCreateFile(temporary, GENERIC_READ | DELETE, FILE_SHARE_READ,
                                        OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE);
     if (again == INVALID_HANDLE_VALUE) {
@@ -445,23 +495,11 @@ bool BeginReplacement(FileReplacement& replacement, const char* path,
     if (*path == '\0') {
         return Fail(replacement, ReplaceStageCreate, ERROR_PATH_NOT_FOUND);
     }
-    // The ANSI functions would convert the path just so.
-    wchar_t given[WideCapacity], full[WideCapacity], target[WideCapacity];
-    if (MultiByteToWideChar(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, path, -1, given,
-                            WideCapacity) == 0) {
+    wchar_t target[WideCapacity];
+    if (!LongFormOfAnsi(path, target)) {
         return Fail(replacement, ReplaceStageCreate, ERROR_FILENAME_EXCED_RANGE);
     }
-    const DWORD fullLength = GetFullPathNameW(given, WideCapacity, full, nullptr);
-    if (fullLength == 0) {
-        return Fail(replacement, ReplaceStageCreate, GetLastError());
-    }
-    if (fullLength >= WideCapacity || !LongForm(full, target) ||
-        !ToUtf8(full, replacement.Target)) {
-        replacement.Target[0] = '\0';
-        return Fail(replacement, ReplaceStageCreate, ERROR_FILENAME_EXCED_RANGE);
-    }
-    const size_t nameStart = NameStart(target);
-    if (target[nameStart] == L'\0') {
+    if (target[NameStart(target)] == L'\0') {
         return Fail(replacement, ReplaceStageCreate, ERROR_INVALID_NAME); // "folder\": no name
     }
 
@@ -477,47 +515,51 @@ bool BeginReplacement(FileReplacement& replacement, const char* path,
     const HANDLE existing =
         SysCreateFile(target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       OPEN_EXISTING, 0);
+    if (existing == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return Fail(replacement, ReplaceStageCreate, GetLastError());
+    }
+    // The new file gets the attributes the old one has (ReplaceFile gives them on Windows,
+    // not under Wine), a missing one the system's.
+    DWORD newAttributes = FILE_ATTRIBUTE_NORMAL;
     if (existing != INVALID_HANDLE_VALUE) {
         if (GetFileType(existing) != FILE_TYPE_DISK) {
             replacement.Handle = reinterpret_cast<intptr_t>(existing); // a device: as it comes
             replacement.Method = ReplaceStreamed;
             return true;
         }
+        // Links followed: a symbolic link stays one, and the file it leads to is replaced.
+        FollowLinks(existing, target);
+        BY_HANDLE_FILE_INFORMATION information;
+        const bool known = GetFileInformationByHandle(existing, &information);
         SysCloseHandle(existing);
-    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-        return Fail(replacement, ReplaceStageCreate, GetLastError());
+        if (known && (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+            return Fail(replacement, ReplaceStageCreate, ERROR_ACCESS_DENIED);
+        }
+        const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        if (known && (information.dwFileAttributes & kept)) {
+            newAttributes = information.dwFileAttributes & kept;
+        }
     }
-    const bool exists = existing != INVALID_HANDLE_VALUE;
+    if (!ToPlainUtf8(target, replacement.Target)) {
+        return Fail(replacement, ReplaceStageCreate, ERROR_FILENAME_EXCED_RANGE);
+    }
 
-    // Beside the target, with the attributes it has (ReplaceFile gives the new file the old
-    // one's on Windows, not under Wine; a missing target gets the system's).
-    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    const DWORD newAttributes =
-        exists && attributes != INVALID_FILE_ATTRIBUTES ? attributes & kept : 0;
+    const size_t nameStart = NameStart(target);
     wchar_t temporary[WideCapacity];
     const HANDLE file =
-        CreateTemporary(target, nameStart, target + nameStart,
-                        newAttributes ? newAttributes : FILE_ATTRIBUTE_NORMAL, temporary);
+        CreateTemporary(target, nameStart, target + nameStart, newAttributes, temporary);
     if (file != INVALID_HANDLE_VALUE) {
         // Until commit the file goes with its last handle, also when its writer dies.
         SysSetDeletePending(file, TRUE);
         replacement.Handle = reinterpret_cast<intptr_t>(file);
-        // Kept as the full path is: the target's folder and the temporary name.
-        wchar_t plain[WideCapacity];
-        const size_t folderLength = NameStart(full);
-        std::memcpy(plain, full, folderLength * sizeof(wchar_t));
-        std::wcscpy(plain + folderLength, temporary + nameStart);
-        if (!ToUtf8(plain, replacement.Temporary)) {
-            AbandonReplacement(replacement);
-            return Fail(replacement, ReplaceStageCreate, ERROR_FILENAME_EXCED_RANGE);
-        }
+        ToPlainUtf8(temporary, replacement.Temporary); // it fits where the target does
         return true;
     }
     // No temporary file beside it (a folder the user may not change): an existing file is
     // written in place from one in the user's temporary folder.
     const DWORD error = GetLastError();
-    if (!exists) {
+    if (existing == INVALID_HANDLE_VALUE) {
         return Fail(replacement, ReplaceStageCreate, error);
     }
     const HANDLE scratch = CreateScratch(target + nameStart);
@@ -593,13 +635,8 @@ void AbandonReplacement(FileReplacement& replacement) {
 }
 
 void RemoveStaleReplacements(const char* path) {
-    wchar_t given[WideCapacity], full[WideCapacity], target[WideCapacity];
-    if (MultiByteToWideChar(AreFileApisANSI() ? CP_ACP : CP_OEMCP, 0, path, -1, given,
-                            WideCapacity) == 0) {
-        return;
-    }
-    const DWORD fullLength = GetFullPathNameW(given, WideCapacity, full, nullptr);
-    if (fullLength == 0 || fullLength >= WideCapacity || !LongForm(full, target)) {
+    wchar_t target[WideCapacity];
+    if (!LongFormOfAnsi(path, target)) {
         return;
     }
     const size_t nameStart = NameStart(target);

@@ -120,9 +120,11 @@ BOOL SysReplaceFile(const wchar_t* replaced, const wchar_t* replacement) {
            ReplaceFileW(replaced, replacement, nullptr, 0, nullptr, nullptr);
 }
 
-BOOL SysMoveFile(const wchar_t* from, const wchar_t* to) {
-    return !Record("SysMoveFile " + NameOf(from) + " " + NameOf(to)) &&
-           MoveFileExW(from, to, MOVEFILE_WRITE_THROUGH);
+BOOL SysMoveFile(const wchar_t* from, const wchar_t* to, BOOL replaceExisting) {
+    return !Record("SysMoveFile " + NameOf(from) + " " + NameOf(to) +
+                   (replaceExisting ? " replacing" : "")) &&
+           MoveFileExW(from, to,
+                       MOVEFILE_WRITE_THROUGH | (replaceExisting ? MOVEFILE_REPLACE_EXISTING : 0));
 }
 
 BOOL SysDeleteFile(const wchar_t* path) {

@@ -24,6 +24,13 @@ bool UnderWine() {
     return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
 }
 
+// How an old file is replaced: by ReplaceFile, under Wine by one rename (whose ReplaceFile
+// takes two, below).
+std::string ReplaceCall() {
+    return UnderWine() ? "SysMoveFile .t.rtf.tavik-* t.rtf replacing"
+                       : "SysReplaceFile t.rtf .t.rtf.tavik-*";
+}
+
 // Paths in these tests are ASCII, so a narrow path is the ANSI one; every call takes the
 // "\\?\" form, which folders longer than MAX_PATH need.
 std::wstring Wide(const std::string& path) {
@@ -559,15 +566,10 @@ TEST_F(ReplaceFileTest, AFailureAtAnyStepLeavesTheOldFileOrTheNewOne) {
          false,
          ReplaceStageReplace,
          "<missing>"},
-        {"replacing: written in place instead",
-         "old",
-         {{"SysReplaceFile t.rtf " + temporary, 1}},
-         true,
-         0,
-         "new"},
+        {"replacing: written in place instead", "old", {{ReplaceCall(), 1}}, true, 0, "new"},
         {"replacing, then writing in place",
          "old",
-         {{"SysReplaceFile t.rtf " + temporary, 1}, {"SysWriteFile t.rtf", 1}},
+         {{ReplaceCall(), 1}, {"SysWriteFile t.rtf", 1}},
          false,
          ReplaceStageReplace,
          "old"},
@@ -696,8 +698,7 @@ TEST_F(ReplaceFileTest, TheNewBytesAreFlushedBeforeTheyTakeTheTargetsPlace) {
          true,
          false,
          {"SysWriteFile .t.rtf.tavik-*", "SysFlushFileBuffers .t.rtf.tavik-*",
-          "SysSetDeletePending .t.rtf.tavik-* 0", "SysCloseHandle .t.rtf.tavik-*",
-          "SysReplaceFile t.rtf .t.rtf.tavik-*"}},
+          "SysSetDeletePending .t.rtf.tavik-* 0", "SysCloseHandle .t.rtf.tavik-*", ReplaceCall()}},
         {"in place",
          true,
          true,
@@ -735,10 +736,12 @@ TEST_F(ReplaceFileTest, TheNewBytesAreFlushedBeforeTheyTakeTheTargetsPlace) {
     }
 }
 
-// Where Wine's ReplaceFile differs from Windows', each a rule that fails once Wine changes:
-// the backend gives its temporary file the target's attributes and asks whether the target
-// is held before it calls ReplaceFile, so the program behaves alike on both.
-TEST_F(ReplaceFileTest, WineReplaceFileDifferences) {
+// Where Wine differs from Windows, each a rule that fails once Wine changes. Its ReplaceFile
+// keeps no attributes, moves the old file aside to a file of its own first (a kill can leave
+// no target), and renames over a file held sharing deletion: the backend gives its temporary
+// file the target's attributes, renames it in one step under Wine, and writes a held target
+// in place, so the program behaves alike on both.
+TEST_F(ReplaceFileTest, WineDifferences) {
     if (!UnderWine()) {
         GTEST_SKIP() << "Windows' own ReplaceFile";
     }
@@ -777,6 +780,15 @@ TEST_F(ReplaceFileTest, WineReplaceFileDifferences) {
     EXPECT_EQ(ReadHandle(held), OldBytes);
     EXPECT_EQ(Read(target), NewBytes);
     CloseHandle(held);
+
+    // Wine takes a wide path longer than MAX_PATH without the "\\?\" prefix, which Windows
+    // refuses unless the program opts into long paths: under Wine the long folders above
+    // pass without the prefix, which the backend gives every path for Windows' sake.
+    std::wstring longFolder = Wide(folder);
+    while (longFolder.size() < MAX_PATH + 40) {
+        longFolder += L"\\" + std::wstring(100, L'w');
+        ASSERT_TRUE(CreateDirectoryW(longFolder.c_str(), nullptr)) << GetLastError();
+    }
 }
 
 } // namespace
