@@ -24,8 +24,9 @@ cd "$work"
 sample='ソ表{a}'
 bash "$wine_run" "$exe" --japanese --sample "$sample" --output catalogue.rtf >run.txt \
   || fail "tavik-catalog failed: $(cat run.txt)"
-# "PATH: N faces", in Japanese "PATH: N 書体" (code page 932 bytes).
-faces=$(tr -d '\r' <run.txt | LC_ALL=C sed -n 's/.*: \([0-9]*\) [^ ]*$/\1/p')
+# "PATH: N faces", in Japanese "PATH: N 書体" (code page 932 bytes), and after it how many
+# faces with PostScript outlines were left out where the machine has any.
+faces=$(tr -d '\r' <run.txt | LC_ALL=C sed -n 's/^.*catalogue\.rtf: \([0-9][0-9]*\) .*$/\1/p')
 [ -n "$faces" ] || fail "tavik-catalog said: $(cat run.txt)"
 japanese=$(grep -c '\\fcharset128 ' catalogue.rtf || true)
 [ "$japanese" -ge 4 ] || fail "only $japanese Shift-JIS faces listed; are the IPA fonts installed?"
