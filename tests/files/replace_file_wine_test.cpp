@@ -215,15 +215,18 @@ protected:
 struct Situation {
     const char* What;
     std::function<HANDLE(const std::string& folder, std::string& target)> Setup;
-    bool Done;
-    int32_t Stage;
-    DWORD Error;
+    ReplaceFailure Failure; // {} where the replacement is done
     int32_t Method;
-    const char* Content;        // the target's bytes afterwards: "new", "old" or "<missing>"
-    DWORD Attributes;           // of the target afterwards, of READONLY, HIDDEN and SYSTEM
-    const char* HolderSees;     // through the held handle afterwards, where one is held
+    const char* Content;        // the target's afterwards: "new", "old", "<missing>", "" unread
+    DWORD Attributes;           // the target's afterwards, of READONLY, HIDDEN and SYSTEM
+    const char* HolderSees;     // what the held handle reads afterwards, where one is held
     std::set<std::string> Left; // the names in the folder afterwards
 };
+
+// "new" and "old" for the test's bytes, anything else as it is.
+std::string Bytes(const std::string& name) {
+    return name == "new" ? NewBytes : name == "old" ? OldBytes : name;
+}
 
 TEST_F(ReplaceFileTest, EachSituationKeepsWhatTheFileIsAndLeavesNothing) {
     const auto inFolder = [](const std::string& name) {
@@ -247,186 +250,67 @@ TEST_F(ReplaceFileTest, EachSituationKeepsWhatTheFileIsAndLeavesNothing) {
             return Hold(target, access, share);
         };
     };
-    const DWORD shareRW = FILE_SHARE_READ | FILE_SHARE_WRITE;
-    const DWORD normal = 0;
+    // A second name for the file, held open by its other name.
+    const auto linked = [](const std::string& f, std::string& target) {
+        target = f + "\\t.rtf";
+        Put(target, OldBytes);
+        CreateHardLinkW(Long(f + "\\other.rtf").c_str(), Long(target).c_str(), nullptr);
+        return Hold(f + "\\other.rtf", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    };
+    // Temporary files of earlier runs: a dead writer's (any case), a live writer's, which it
+    // holds without sharing deletion, and names that only look like them.
+    const auto earlier = [](const std::string& f, std::string& target) {
+        target = f + "\\t.rtf";
+        Put(target, OldBytes);
+        for (const char* name :
+             {".t.rtf.tavik-dead01", ".T.RTF.tavik-Dead02", ".t.rtf.tavik-live01",
+              ".t.rtf.tavik-short", ".t.rtf.tavik-toolong", ".u.rtf.tavik-other1",
+              "t.rtf.tavik-nodot1", ".t.rtf.tavik-dead03.bak"}) {
+            Put(f + "\\" + name, "earlier");
+        }
+        CreateDirectoryW(Long(f + "\\.t.rtf.tavik-folder").c_str(), nullptr);
+        return Hold(f + "\\.t.rtf.tavik-live01", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
+    };
+    const auto device = [](const std::string&, std::string& target) {
+        target = "NUL";
+        return INVALID_HANDLE_VALUE;
+    };
+    const DWORD read = GENERIC_READ, write = GENERIC_WRITE;
+    const DWORD shareRW = FILE_SHARE_READ | FILE_SHARE_WRITE,
+                shareAll = shareRW | FILE_SHARE_DELETE;
+    const DWORD hidden = FILE_ATTRIBUTE_HIDDEN, system = FILE_ATTRIBUTE_SYSTEM;
+    const DWORD readOnly = FILE_ATTRIBUTE_READONLY;
+    const ReplaceFailure denied = {ReplaceStageCreate, ERROR_ACCESS_DENIED};
+    const ReplaceFailure shared = {ReplaceStageCreate, ERROR_SHARING_VIOLATION};
+    const ReplaceFailure noPath = {ReplaceStageCreate, ERROR_PATH_NOT_FOUND};
+    const int32_t renamed = ReplaceByRename, inPlace = ReplaceInPlace;
+    const auto viewer = heldFile(read, shareRW), writer = heldFile(read | write, shareRW);
+    const auto viewerSharingDeletion = heldFile(read, shareAll);
+    const auto exclusive = heldFile(read, FILE_SHARE_READ);
+    const DWORD both = hidden | system;
     const Situation situations[] = {
-        {"a missing file",
-         inFolder("t.rtf"),
-         true,
-         0,
-         0,
-         ReplaceByRename,
+        {"a missing file", inFolder("t.rtf"), {}, renamed, "new", 0, "", {"t.rtf"}},
+        {"an old file", oldFile(0), {}, renamed, "new", 0, "", {"t.rtf"}},
+        {"a hidden file", oldFile(hidden), {}, renamed, "new", hidden, "", {"t.rtf"}},
+        {"hidden and system", oldFile(both), {}, renamed, "new", both, "", {"t.rtf"}},
+        {"read-only: refused", oldFile(readOnly), denied, renamed, "old", readOnly, "", {"t.rtf"}},
+        {"held by a viewer", viewer, {}, inPlace, "new", 0, "new", {"t.rtf"}},
+        {"held sharing deletion", viewerSharingDeletion, {}, inPlace, "new", 0, "new", {"t.rtf"}},
+        {"held by a writer", writer, {}, inPlace, "new", 0, "new", {"t.rtf"}},
+        {"held, writing not shared", exclusive, shared, renamed, "old", 0, "old", {"t.rtf"}},
+        {"a second link", linked, {}, inPlace, "new", 0, "new", {"other.rtf", "t.rtf"}},
+        {"a missing folder", inFolder("missing\\t.rtf"), noPath, renamed, "<missing>", 0, "", {}},
+        {"temporary files of earlier runs",
+         earlier,
+         {},
+         renamed,
          "new",
-         normal,
-         nullptr,
-         {"t.rtf"}},
-        {"an old file",
-         oldFile(FILE_ATTRIBUTE_NORMAL),
-         true,
          0,
-         0,
-         ReplaceByRename,
-         "new",
-         normal,
-         nullptr,
-         {"t.rtf"}},
-        {"a hidden file stays hidden",
-         oldFile(FILE_ATTRIBUTE_HIDDEN),
-         true,
-         0,
-         0,
-         ReplaceByRename,
-         "new",
-         FILE_ATTRIBUTE_HIDDEN,
-         nullptr,
-         {"t.rtf"}},
-        {"a hidden system file stays both",
-         oldFile(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
-         true,
-         0,
-         0,
-         ReplaceByRename,
-         "new",
-         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM,
-         nullptr,
-         {"t.rtf"}},
-        {"a read-only file is refused",
-         oldFile(FILE_ATTRIBUTE_READONLY),
-         false,
-         ReplaceStageCreate,
-         ERROR_ACCESS_DENIED,
-         ReplaceByRename,
-         "old",
-         FILE_ATTRIBUTE_READONLY,
-         nullptr,
-         {"t.rtf"}},
-        {"held by a viewer sharing reading and writing: written in place",
-         heldFile(GENERIC_READ, shareRW),
-         true,
-         0,
-         0,
-         ReplaceInPlace,
-         "new",
-         normal,
-         "new",
-         {"t.rtf"}},
-        {"held sharing deletion too: written in place",
-         heldFile(GENERIC_READ, shareRW | FILE_SHARE_DELETE),
-         true,
-         0,
-         0,
-         ReplaceInPlace,
-         "new",
-         normal,
-         "new",
-         {"t.rtf"}},
-        {"held by a writer sharing reading and writing: written in place",
-         heldFile(GENERIC_READ | GENERIC_WRITE, shareRW),
-         true,
-         0,
-         0,
-         ReplaceInPlace,
-         "new",
-         normal,
-         "new",
-         {"t.rtf"}},
-        {"held by a program that lets nobody write: refused",
-         heldFile(GENERIC_READ, FILE_SHARE_READ),
-         false,
-         ReplaceStageCreate,
-         ERROR_SHARING_VIOLATION,
-         ReplaceByRename,
-         "old",
-         normal,
-         "old",
-         {"t.rtf"}},
-        {"a second link: written in place, both names see it",
-         [](const std::string& f, std::string& target) {
-             target = f + "\\t.rtf";
-             Put(target, OldBytes);
-             CreateHardLinkW(Long(f + "\\other.rtf").c_str(), Long(target).c_str(), nullptr);
-             return Hold(f + "\\other.rtf", GENERIC_READ, shareRW | FILE_SHARE_DELETE);
-         },
-         true,
-         0,
-         0,
-         ReplaceInPlace,
-         "new",
-         normal,
-         "new",
-         {"other.rtf", "t.rtf"}},
-        {"a missing folder",
-         inFolder("missing\\t.rtf"),
-         false,
-         ReplaceStageCreate,
-         ERROR_PATH_NOT_FOUND,
-         ReplaceByRename,
-         "<missing>",
-         INVALID_FILE_ATTRIBUTES,
-         nullptr,
-         {}},
-        {"a folder as the path",
-         [](const std::string& f, std::string& target) {
-             target = f + "\\sub";
-             CreateDirectoryW(Long(target).c_str(), nullptr);
-             return INVALID_HANDLE_VALUE;
-         },
-         false,
-         ReplaceStageCreate,
-         ERROR_ACCESS_DENIED,
-         ReplaceByRename,
-         "",
-         0,
-         nullptr,
-         {"sub"}},
-        {"a folder with a closing separator",
-         inFolder(""),
-         false,
-         ReplaceStageCreate,
-         ERROR_INVALID_NAME,
-         ReplaceByRename,
-         "",
-         0,
-         nullptr,
-         {}},
-        {"temporary files of earlier runs: the dead writer's go, the live writer's and others stay",
-         [](const std::string& f, std::string& target) {
-             target = f + "\\t.rtf";
-             Put(target, OldBytes);
-             for (const char* name :
-                  {".t.rtf.tavik-dead01", ".T.RTF.tavik-Dead02", ".t.rtf.tavik-live01",
-                   ".t.rtf.tavik-short", ".t.rtf.tavik-toolong", ".u.rtf.tavik-other1",
-                   "t.rtf.tavik-nodot1", ".t.rtf.tavik-dead03.bak"}) {
-                 Put(f + "\\" + name, "earlier");
-             }
-             CreateDirectoryW(Long(f + "\\.t.rtf.tavik-folder").c_str(), nullptr);
-             // A live writer holds its temporary file without sharing deletion.
-             return Hold(f + "\\.t.rtf.tavik-live01", GENERIC_READ | GENERIC_WRITE,
-                         FILE_SHARE_READ);
-         },
-         true,
-         0,
-         0,
-         ReplaceByRename,
-         "new",
-         normal,
          "earlier",
          {"t.rtf", ".t.rtf.tavik-live01", ".t.rtf.tavik-short", ".t.rtf.tavik-toolong",
           ".u.rtf.tavik-other1", "t.rtf.tavik-nodot1", ".t.rtf.tavik-dead03.bak",
           ".t.rtf.tavik-folder"}},
-        {"the null device: written as it comes, nothing created",
-         [](const std::string&, std::string& target) {
-             target = "NUL";
-             return INVALID_HANDLE_VALUE;
-         },
-         true,
-         0,
-         0,
-         ReplaceStreamed,
-         "",
-         0,
-         nullptr,
-         {}},
+        {"the null device", device, {}, ReplaceStreamed, "", 0, "", {}},
     };
     for (const Situation& s : situations) {
         SCOPED_TRACE(s.What);
@@ -437,31 +321,36 @@ TEST_F(ReplaceFileTest, EachSituationKeepsWhatTheFileIsAndLeavesNothing) {
         const HANDLE held = s.Setup(f, target);
 
         const Outcome outcome = Replace(target, NewBytes);
-        EXPECT_EQ(outcome.Done, s.Done);
-        EXPECT_EQ(outcome.Failure.Stage, s.Stage);
-        EXPECT_EQ(outcome.Failure.SystemError, static_cast<int32_t>(s.Error));
+        EXPECT_EQ(outcome.Done, s.Failure.Stage == ReplaceStageNone);
+        EXPECT_EQ(outcome.Failure.Stage, s.Failure.Stage);
+        EXPECT_EQ(outcome.Failure.SystemError, s.Failure.SystemError);
         EXPECT_EQ(outcome.Method, s.Method);
         if (s.Content[0] != '\0') {
-            const std::string want = std::string(s.Content) == "new"   ? NewBytes
-                                     : std::string(s.Content) == "old" ? OldBytes
-                                                                       : s.Content;
-            EXPECT_EQ(Read(target), want);
-            if (s.Attributes != INVALID_FILE_ATTRIBUTES) {
-                EXPECT_EQ(Attributes(target) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                                FILE_ATTRIBUTE_SYSTEM),
-                          s.Attributes)
-                    << std::hex << Attributes(target);
-            }
+            EXPECT_EQ(Read(target), Bytes(s.Content));
+        }
+        if (Exists(target)) {
+            EXPECT_EQ(Attributes(target) & (readOnly | hidden | system), s.Attributes)
+                << std::hex << Attributes(target);
         }
         if (held != INVALID_HANDLE_VALUE) {
-            const std::string sees = ReadHandle(held);
-            EXPECT_EQ(sees, std::string(s.HolderSees) == "new"   ? NewBytes
-                            : std::string(s.HolderSees) == "old" ? OldBytes
-                                                                 : s.HolderSees);
+            EXPECT_EQ(ReadHandle(held), Bytes(s.HolderSees));
             CloseHandle(held);
         }
         EXPECT_EQ(Names(f), s.Left) << Describe(Names(f));
         EXPECT_EQ(TemporariesInUserFolder(), std::set<std::string>{});
+    }
+
+    // A folder as the path, and with a closing separator.
+    const std::string sub = folder + "\\sub";
+    ASSERT_TRUE(CreateDirectoryW(Long(sub).c_str(), nullptr));
+    for (const std::string& path : {sub, sub + "\\"}) {
+        SCOPED_TRACE(path);
+        const Outcome outcome = Replace(path, NewBytes);
+        EXPECT_FALSE(outcome.Done);
+        EXPECT_EQ(outcome.Failure.Stage, ReplaceStageCreate);
+        EXPECT_EQ(outcome.Failure.SystemError,
+                  static_cast<int32_t>(path == sub ? ERROR_ACCESS_DENIED : ERROR_INVALID_NAME));
+        EXPECT_TRUE(Names(sub).empty()) << Describe(Names(sub));
     }
 }
 
@@ -516,99 +405,43 @@ struct Injected {
     const char* What;
     const char* Start;                             // "old", "missing", "held", "held large"
     std::vector<std::pair<std::string, int>> Fail; // calls to fail, and which of them
-    bool Done;
-    int32_t Stage;
-    const char* Content; // "new", "old" or "<missing>"
+    int32_t Stage;                                 // ReplaceStageNone where it is done
+    const char* Content;                           // "new", "old" or "<missing>"
 };
 
 TEST_F(ReplaceFileTest, AFailureAtAnyStepLeavesTheOldFileOrTheNewOne) {
-    const std::string temporary = ".t.rtf.tavik-*";
+    const std::string tmp = ".t.rtf.tavik-*";
+    const int32_t none = ReplaceStageNone, create = ReplaceStageCreate;
+    const int32_t write = ReplaceStageWrite, replace = ReplaceStageReplace;
     const Injected cases[] = {
-        {"creating the temporary file",
-         "old",
-         {{"SysCreateFile " + temporary, 1}},
-         true,
-         0,
-         "new"}, // then written in place from the user's temporary folder
-        {"creating it in a missing file's folder",
+        // An old file is then written in place from the user's temporary folder.
+        {"creating the temporary file", "old", {{"SysCreateFile " + tmp, 1}}, none, "new"},
+        {"creating it for a new file",
          "missing",
-         {{"SysCreateFile " + temporary, 1}},
-         false,
-         ReplaceStageCreate,
+         {{"SysCreateFile " + tmp, 1}},
+         create,
          "<missing>"},
-        {"writing the new bytes",
-         "old",
-         {{"SysWriteFile " + temporary, 1}},
-         false,
-         ReplaceStageWrite,
-         "old"},
-        {"flushing them",
-         "old",
-         {{"SysFlushFileBuffers " + temporary, 1}},
-         false,
-         ReplaceStageWrite,
-         "old"},
-        {"flushing a new file",
+        {"writing the new bytes", "old", {{"SysWriteFile " + tmp, 1}}, write, "old"},
+        {"flushing them", "old", {{"SysFlushFileBuffers " + tmp, 1}}, write, "old"},
+        {"flushing a new file", "missing", {{"SysFlushFileBuffers " + tmp, 1}}, write, "<missing>"},
+        {"keeping the name", "old", {{"SysSetDeletePending " + tmp + " 0", 1}}, replace, "old"},
+        {"moving a new file",
          "missing",
-         {{"SysFlushFileBuffers " + temporary, 1}},
-         false,
-         ReplaceStageWrite,
+         {{"SysMoveFile " + tmp + " t.rtf", 1}},
+         replace,
          "<missing>"},
-        {"keeping the name past the handle",
-         "old",
-         {{"SysSetDeletePending " + temporary + " 0", 1}},
-         false,
-         ReplaceStageReplace,
-         "old"},
-        {"moving a new file into place",
-         "missing",
-         {{"SysMoveFile " + temporary + " t.rtf", 1}},
-         false,
-         ReplaceStageReplace,
-         "<missing>"},
-        {"replacing: written in place instead", "old", {{ReplaceCall(), 1}}, true, 0, "new"},
-        {"replacing, then writing in place",
+        {"replacing: then in place", "old", {{ReplaceCall(), 1}}, none, "new"},
+        {"replacing, then in place",
          "old",
          {{ReplaceCall(), 1}, {"SysWriteFile t.rtf", 1}},
-         false,
-         ReplaceStageReplace,
+         replace,
          "old"},
-        {"keeping the old bytes",
-         "held",
-         {{"SysReadFile t.rtf", 1}},
-         false,
-         ReplaceStageReplace,
-         "old"},
-        {"the first in-place write",
-         "held",
-         {{"SysWriteFile t.rtf", 1}},
-         false,
-         ReplaceStageReplace,
-         "old"},
-        {"a later in-place write",
-         "held",
-         {{"SysWriteFile t.rtf", 2}},
-         false,
-         ReplaceStageReplace,
-         "old"},
-        {"cutting the file to its new end",
-         "held",
-         {{"SysSetEndOfFile t.rtf", 1}},
-         false,
-         ReplaceStageReplace,
-         "old"},
-        {"flushing in place",
-         "held",
-         {{"SysFlushFileBuffers t.rtf", 1}},
-         false,
-         ReplaceStageReplace,
-         "old"},
-        {"an in-place write over a large file",
-         "held large",
-         {{"SysWriteFile t.rtf", 2}},
-         false,
-         ReplaceStageReplace,
-         "old"},
+        {"keeping the old bytes", "held", {{"SysReadFile t.rtf", 1}}, replace, "old"},
+        {"the first in-place write", "held", {{"SysWriteFile t.rtf", 1}}, replace, "old"},
+        {"a later in-place write", "held", {{"SysWriteFile t.rtf", 2}}, replace, "old"},
+        {"cutting to the new end", "held", {{"SysSetEndOfFile t.rtf", 1}}, replace, "old"},
+        {"flushing in place", "held", {{"SysFlushFileBuffers t.rtf", 1}}, replace, "old"},
+        {"writing over a large file", "held large", {{"SysWriteFile t.rtf", 2}}, replace, "old"},
     };
     // Larger than one copy block, so that an in-place write takes several.
     std::string newBytes = NewBytes;
@@ -639,9 +472,9 @@ TEST_F(ReplaceFileTest, AFailureAtAnyStepLeavesTheOldFileOrTheNewOne) {
         }
 
         const Outcome outcome = Replace(target, newBytes);
-        EXPECT_EQ(outcome.Done, c.Done);
+        EXPECT_EQ(outcome.Done, c.Stage == ReplaceStageNone);
         EXPECT_EQ(outcome.Failure.Stage, c.Stage);
-        if (!c.Done) {
+        if (!outcome.Done) {
             EXPECT_EQ(outcome.Failure.SystemError, static_cast<int32_t>(ERROR_DISK_FULL));
         }
         const std::string want = std::string(c.Content) == "new"   ? newBytes
@@ -653,8 +486,8 @@ TEST_F(ReplaceFileTest, AFailureAtAnyStepLeavesTheOldFileOrTheNewOne) {
             CloseHandle(held);
         }
         const std::set<std::string> left = Names(f);
-        EXPECT_EQ(left, start == "missing" && !c.Done ? std::set<std::string>{}
-                                                      : std::set<std::string>{"t.rtf"})
+        EXPECT_EQ(left, start == "missing" && !outcome.Done ? std::set<std::string>{}
+                                                            : std::set<std::string>{"t.rtf"})
             << Describe(left);
         EXPECT_EQ(TemporariesInUserFolder(), std::set<std::string>{});
         const auto& calls = RecordedCalls();
