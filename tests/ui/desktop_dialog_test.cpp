@@ -64,12 +64,8 @@ protected:
     void TearDown() override { DestroyMainDialog(); }
 
     void Open() {
-        DestroyMainDialog();
-        Dialog = CreateMainDialog();
+        Dialog = ShowNewMainDialog();
         ASSERT_NE(Dialog, nullptr);
-        Dialog->show();
-        Dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Dialog));
     }
 
     static QString TextOf(QWidget* widget) {
