@@ -5,7 +5,7 @@
 #include "catalog/face_cache_store.h"
 
 #include "catalog/face_cache.h"
-#include "text/whole_file_posix.h"
+#include "files/whole_file_posix.h"
 
 #include <cstdio>
 #include <cstdlib>

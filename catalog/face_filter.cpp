@@ -37,8 +37,9 @@ bool InRange(unsigned c, unsigned low, unsigned high) {
 }
 
 // A bracket expression; set points just after its '['. Returns where the pattern goes on
-// after the ']', with *matched set, or null when the ']' is missing.
-const char* MatchSet(const char* set, unsigned c, bool* matched) {
+// after the ']', with *matched set (and *backward when a range ends before it starts), or
+// null when the ']' is missing.
+const char* MatchSet(const char* set, unsigned c, bool* matched, bool* backward = nullptr) {
     const bool negated = *set == '!' || *set == '^';
     if (negated) {
         ++set;
@@ -49,6 +50,9 @@ const char* MatchSet(const char* set, unsigned c, bool* matched) {
         unsigned high = low;
         if (set[0] == '-' && set[1] != ']' && set[1] != '\0') {
             high = LiteralAt(set + 1, &set);
+            if (backward && high < low) {
+                *backward = true;
+            }
         }
         found = found || InRange(c, low, high);
     }
@@ -123,4 +127,25 @@ bool MatchFacePattern(const char* pattern, const char* name) {
         ++pattern;
     }
     return *pattern == '\0';
+}
+
+FacePatternProblem CheckFacePattern(const char* pattern) {
+    while (*pattern != '\0') {
+        if (*pattern == '[') {
+            bool matched = false;
+            bool backward = false;
+            pattern = MatchSet(pattern + 1, 0, &matched, &backward);
+            if (!pattern) {
+                return FacePatternOpenSet;
+            }
+            if (backward) {
+                return FacePatternBackwardRange;
+            }
+        } else if (*pattern == '\\' && pattern[1] == '\0') {
+            return FacePatternTrailingEscape;
+        } else {
+            LiteralAt(pattern, &pattern); // one character, double-byte ones whole
+        }
+    }
+    return FacePatternWellFormed;
 }

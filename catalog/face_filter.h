@@ -16,3 +16,12 @@ bool FaceFilterKeeps(const char* name);
 // character is one), "[...]" one character of a set with ranges ("[!...]" or "[^...]": none
 // of them), '\' takes the next character as it is. A '[' without its ']' is itself.
 bool MatchFacePattern(const char* pattern, const char* name);
+
+// What makes a pattern malformed, where a user means something the matcher cannot do.
+enum FacePatternProblem : int32_t {
+    FacePatternWellFormed = 0,
+    FacePatternOpenSet = 1,        // a '[' without its ']': "[", "IPA[Go"
+    FacePatternBackwardRange = 2,  // a range whose end comes before its start: "[z-a]"
+    FacePatternTrailingEscape = 3, // a '\' with nothing after it to take as it is
+};
+FacePatternProblem CheckFacePattern(const char* pattern);

@@ -13,6 +13,9 @@ namespace {
 // cannot start a new, partial list that would pass for the whole catalogue.
 bool GrowthFailed = false;
 
+KeptOutlines Outlines = KeepTrueTypeOutlines;
+int32_t PostScriptLeftOut = 0;
+
 int OnAnswer(const FontAnswer& font, void* job) {
     return OnFontEnumerated(font, *static_cast<const FontJob*>(job));
 }
@@ -33,16 +36,27 @@ bool GrowByOne(FontList& list) {
 bool BuildFontList(const FontJob& job) {
     static const uint8_t Requests[] = {AnsiCharSet, SymbolCharSet, MacCharSet, ShiftJisCharSet};
     GrowthFailed = false;
+    PostScriptLeftOut = 0;
     const int count = job.Dbcs == 1 ? 4 : 3;
     EnumerateFonts(Requests, count, OnAnswer, const_cast<FontJob*>(&job));
     return !GrowthFailed;
+}
+
+void SetKeptOutlines(KeptOutlines kept) {
+    Outlines = kept;
+}
+
+int32_t PostScriptFacesLeftOut() {
+    return PostScriptLeftOut;
 }
 
 int OnFontEnumerated(const FontAnswer& font, const FontJob& job) {
     if (GrowthFailed) {
         return 0;
     }
-    if (font.FontType != TrueTypeFontType) {
+    // The device bit alone: an OpenType face with CFF outlines (the screen has no device fonts).
+    const bool postScript = font.FontType == DeviceFontType;
+    if (font.FontType != TrueTypeFontType && !postScript) {
         return 1;
     }
     if (job.Dbcs == 1 && font.FaceName[0] == '@' && job.Vertical == 0) {
@@ -57,6 +71,10 @@ int OnFontEnumerated(const FontAnswer& font, const FontJob& job) {
     }
     std::memcpy(name, font.FaceName, length);
     if (!FaceFilterKeeps(name)) {
+        return 1;
+    }
+    if (postScript && Outlines != KeepAllOutlines) {
+        ++PostScriptLeftOut; // a face the run would list but for its outlines
         return 1;
     }
 

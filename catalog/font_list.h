@@ -35,8 +35,17 @@ extern FontList ListedFonts;
 // the list could not grow (it is then empty).
 bool BuildFontList(const FontJob& job);
 
-// The acceptance rule for one answer: TrueType faces, "@" faces only where the job keeps
-// them, and only the faces that the face filter keeps. Returns 1 to go on, 0 when the list
+// Which outlines a run keeps: TrueType only, as the dialog does, or PostScript (CFF) ones
+// too, which the enumeration reports with the device bit alone. Holds until set again.
+enum KeptOutlines : int32_t { KeepTrueTypeOutlines = 0, KeepAllOutlines = 1 };
+void SetKeptOutlines(KeptOutlines kept);
+
+// The answers of the last BuildFontList that only their PostScript outlines left out.
+int32_t PostScriptFacesLeftOut();
+
+// The acceptance rule for one answer: TrueType faces (PostScript ones too where the run keeps
+// them), "@" faces only where the job keeps them, and only the faces that the face filter
+// keeps. Returns 1 to go on, 0 when the list
 // could not grow (the list is then empty, and stays empty for the rest of the run).
 int OnFontEnumerated(const FontAnswer& font, const FontJob& job);
 

@@ -2,7 +2,7 @@
 
 #include "catalog/document.h"
 #include "catalog/font_list.h"
-#include "catalog/output_file.h"
+#include "files/replace_file.h"
 
 #include <cstring>
 
@@ -20,20 +20,25 @@ const char* const ResultTexts[] = {
 };
 
 bool WriteToCatalogFile(void* file, const char* bytes, size_t count) {
-    return WriteCatalogFile(*static_cast<CatalogFile*>(file), bytes, count);
+    return WriteReplacement(*static_cast<FileReplacement*>(file), bytes, count);
 }
 
 // The file's state is large (two paths); one run at a time uses it.
-CatalogFile OutputFile;
+FileReplacement OutputFile;
+
+// A catalogue is a document the user keeps: on the disk before it takes the old one's place.
+// A new one is made as the C runtime makes files (the umask applies).
+const ReplaceOptions CatalogueOptions = {0666, 1};
 
 } // namespace
 
 RunResult RunCatalog(const FontJob& job, RunReport* report, CatalogDestination destination) {
     RunReport ignored;
     RunReport& out = report ? *report : ignored;
-    out = {0, 0, {OutputStageNone, 0}};
+    out = {0, 0, {ReplaceStageNone, 0}, 0};
 
     const bool listFull = !BuildFontList(job);
+    out.PostScriptLeftOut = PostScriptFacesLeftOut();
     const FontList& list = ListedFonts;
     if (list.Count == 0) {
         // Nothing to write: the output file is neither created nor truncated.
@@ -43,9 +48,10 @@ RunResult RunCatalog(const FontJob& job, RunReport* report, CatalogDestination d
     }
 
     RunResult result = RunCannotCreateFile;
-    CatalogFile& file = OutputFile;
-    const bool opened = destination == ToStandardOutput ? OpenCatalogStandardOutput(file)
-                                                        : OpenCatalogFile(file, job.SaveFile);
+    FileReplacement& file = OutputFile;
+    const bool opened = destination == ToStandardOutput
+                            ? BeginStandardOutput(file)
+                            : BeginReplacement(file, job.SaveFile, CatalogueOptions);
     if (opened) {
         CatalogStream stream;
         OpenStream(stream, WriteToCatalogFile, &file);
@@ -54,8 +60,8 @@ RunResult RunCatalog(const FontJob& job, RunReport* report, CatalogDestination d
         // store the options of a broken run. The old catalogue stays in place then.
         const bool written = CloseStream(stream);
         if (!written) {
-            DiscardCatalogFile(file);
-        } else if (CommitCatalogFile(file)) {
+            AbandonReplacement(file);
+        } else if (CommitReplacement(file)) {
             result = RunOk;
             out.FaceCount = list.Count;
         }

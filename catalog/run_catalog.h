@@ -1,13 +1,14 @@
 #pragma once
 
 #include "catalog/font_job.h"
-#include "catalog/output_file.h"
+#include "files/replace_file.h"
 
 // What a run did, beyond its result: for the command line's messages.
 struct RunReport {
-    int32_t FaceCount;    // faces written; 0 unless the result is RunOk
-    int32_t ListFull;     // RunNoMemory: 1 when the list could not grow, 0 when no face was found
-    OutputFailure Output; // RunCannotCreateFile: where and why the file failed
+    int32_t FaceCount;     // faces written; 0 unless the result is RunOk
+    int32_t ListFull;      // RunNoMemory: 1 when the list could not grow, 0 when no face was found
+    ReplaceFailure Output; // RunCannotCreateFile: where and why the file failed
+    int32_t PostScriptLeftOut; // faces left out for their PostScript outlines alone
 };
 
 // Where a run writes: job.SaveFile, or the standard output (the command line's "-o -").

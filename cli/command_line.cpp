@@ -5,6 +5,7 @@
 
 #include "catalog/face_filter.h"
 #include "catalog/font_job.h"
+#include "catalog/font_list.h"
 #include "catalog/run_catalog.h"
 #include "cli/console.h"
 #include "resources/version.h"
@@ -38,10 +39,13 @@ const char UsageText[] =
        "      --sample-size N   point size of the sample lines, 1 to 999 (default 18)\n"
        "      --sample TEXT     with --japanese, an extra sample under each Japanese\n"
        "                        face (at most 63 bytes in code page 932)\n"
+       "      --outlines KIND   truetype (the default) or all: all also lists the\n"
+       "                        OpenType faces with PostScript (CFF) outlines\n"
        "  -h, --help            show this help\n"
        "      --version         show the version\n"
        "\n"
-       "Short options combine: -jv is -j -v.\n"
+       "Short options combine: -jv is -j -v. -- ends the options. --help and\n"
+       "--version stand alone.\n"
        "Exit status: 0 written, 1 no TrueType face found (or no memory), 2 the file\n"
        "cannot be created or written, 64 a usage error.\n");
 
@@ -92,6 +96,9 @@ bool LongOption(int argc, char** argv, int& i, const char* name, const char*& va
 struct Options {
     FontJob Job;
     bool ToStandardOutput;
+    KeptOutlines Outlines;
+    const char* Alone;   // --help, -h or --version, which take no other argument
+    int32_t OptionCount; // options given ("--" too), each of combined short options counted
     // The --family patterns in code page 932: at most one per argument, so the caller gives
     // room for as many as there are arguments.
     char (*Families)[PatternBufferSize];
@@ -125,6 +132,17 @@ int TakeOutput(Options& options, const char* value) {
     return ParsedRun;
 }
 
+// A pattern's problem, with the pattern as the user gave it.
+int MalformedPattern(const char* given, FacePatternProblem problem) {
+    const char* format = problem == FacePatternOpenSet ? Translate("'%s': a '[' without its ']'")
+                         : problem == FacePatternBackwardRange
+                             ? Translate("'%s': a range whose end comes before its start")
+                             : Translate("'%s': a '\\' at the end, with nothing to take as it is");
+    char text[4 * PatternBufferSize + 256];
+    std::snprintf(text, sizeof text, format, given);
+    return UsageError("--family", text);
+}
+
 int TakeFamily(Options& options, const char* value) {
     if (!value || *value == '\0') {
         return UsageError("--family", Translate("needs a pattern"));
@@ -134,22 +152,34 @@ int TakeFamily(Options& options, const char* value) {
         return UsageError(
             "--family", Translate("the pattern is longer than 255 bytes or not in code page 932"));
     }
+    const FacePatternProblem problem = CheckFacePattern(pattern);
+    if (problem != FacePatternWellFormed) {
+        return MalformedPattern(value, problem);
+    }
     options.FamilyPointers[options.FamilyCount++] = pattern;
     return ParsedRun;
 }
 
-int ShowHelp() {
-    PrintMessage(stdout, Translate(UsageText));
-    return ParsedDone;
+int TakeOutlines(Options& options, const char* value) {
+    if (value && std::strcmp(value, "truetype") == 0) {
+        options.Outlines = KeepTrueTypeOutlines;
+    } else if (value && std::strcmp(value, "all") == 0) {
+        options.Outlines = KeepAllOutlines;
+    } else {
+        return UsageError("--outlines", Translate("needs truetype or all"));
+    }
+    return ParsedRun;
 }
 
 // Short options, combined or not: "-jv", "-o FILE", "-oFILE", "-jo FILE".
 int ParseShortOptions(Options& options, int argc, char** argv, int& i) {
     const char* arg = argv[i];
     for (const char* p = arg + 1; *p; ++p) {
+        ++options.OptionCount;
         switch (*p) {
         case 'h':
-            return ShowHelp();
+            options.Alone = "-h";
+            break;
         case 'j':
             options.Job.Dbcs = 1;
             break;
@@ -167,52 +197,76 @@ int ParseShortOptions(Options& options, int argc, char** argv, int& i) {
     return ParsedRun;
 }
 
-int ParseArguments(Options& options, int argc, char** argv) {
+// A long option's whole name is required: "--out" and "--outputs" are no "--output".
+int ParseLongOption(Options& options, int argc, char** argv, int& i) {
     FontJob& job = options.Job;
+    const char* arg = argv[i];
+    const char* value = nullptr;
+    ++options.OptionCount;
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "--version") == 0) {
+        options.Alone = arg;
+    } else if (std::strcmp(arg, "--japanese") == 0) {
+        job.Dbcs = 1;
+    } else if (std::strcmp(arg, "--vertical") == 0) {
+        job.Vertical = 1;
+    } else if (LongOption(argc, argv, i, "--output", value)) {
+        return TakeOutput(options, value);
+    } else if (LongOption(argc, argv, i, "--family", value)) {
+        return TakeFamily(options, value);
+    } else if (LongOption(argc, argv, i, "--outlines", value)) {
+        return TakeOutlines(options, value);
+    } else if (LongOption(argc, argv, i, "--name-size", value)) {
+        if (!value || !ParseSize(value, job.NameFontSize)) {
+            return UsageError("--name-size", Translate("needs a whole number from 1 to 999"));
+        }
+    } else if (LongOption(argc, argv, i, "--sample-size", value)) {
+        if (!value || !ParseSize(value, job.SampleFontSize)) {
+            return UsageError("--sample-size", Translate("needs a whole number from 1 to 999"));
+        }
+    } else if (LongOption(argc, argv, i, "--sample", value)) {
+        if (!value) {
+            return UsageError("--sample", Translate("needs a text"));
+        }
+        if (!ArgumentToAnsi(value, job.AdditionalSample, AdditionalSampleBufferSize)) {
+            return UsageError(
+                "--sample", Translate("the text is longer than 63 bytes or not in code page 932"));
+        }
+    } else {
+        return UsageError(arg, Translate("unknown option"));
+    }
+    return ParsedRun;
+}
+
+int ParseArguments(Options& options, int argc, char** argv) {
+    const FontJob& job = options.Job;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        const char* value = nullptr;
         int status = ParsedRun;
-        if (arg[0] == '-' && arg[1] != '-' && arg[1] != '\0') {
+        if (optionsEnded || arg[0] != '-' || arg[1] == '\0') {
+            return UsageError(arg, Translate("unexpected argument")); // the tool takes no operand
+        } else if (std::strcmp(arg, "--") == 0) {
+            optionsEnded = true;
+            ++options.OptionCount;
+        } else if (arg[1] != '-') {
             status = ParseShortOptions(options, argc, argv, i);
-        } else if (std::strcmp(arg, "--help") == 0) {
-            return ShowHelp();
-        } else if (std::strcmp(arg, "--version") == 0) {
-            Print(stdout, "tavik-catalog (Tavik) %s\n", TAVIK_VERSION);
-            return ParsedDone;
-        } else if (std::strcmp(arg, "--japanese") == 0) {
-            job.Dbcs = 1;
-        } else if (std::strcmp(arg, "--vertical") == 0) {
-            job.Vertical = 1;
-        } else if (LongOption(argc, argv, i, "--output", value)) {
-            status = TakeOutput(options, value);
-        } else if (LongOption(argc, argv, i, "--family", value)) {
-            status = TakeFamily(options, value);
-        } else if (LongOption(argc, argv, i, "--name-size", value)) {
-            if (!value || !ParseSize(value, job.NameFontSize)) {
-                return UsageError("--name-size", Translate("needs a whole number from 1 to 999"));
-            }
-        } else if (LongOption(argc, argv, i, "--sample-size", value)) {
-            if (!value || !ParseSize(value, job.SampleFontSize)) {
-                return UsageError("--sample-size", Translate("needs a whole number from 1 to 999"));
-            }
-        } else if (LongOption(argc, argv, i, "--sample", value)) {
-            if (!value) {
-                return UsageError("--sample", Translate("needs a text"));
-            }
-            if (!ArgumentToAnsi(value, job.AdditionalSample, AdditionalSampleBufferSize)) {
-                return UsageError(
-                    "--sample",
-                    Translate("the text is longer than 63 bytes or not in code page 932"));
-            }
-        } else if (arg[0] == '-' && arg[1] != '\0') {
-            return UsageError(arg, Translate("unknown option"));
         } else {
-            return UsageError(arg, Translate("unexpected argument"));
+            status = ParseLongOption(options, argc, argv, i);
         }
         if (status != ParsedRun) {
             return status;
         }
+    }
+    if (options.Alone) {
+        if (options.OptionCount > 1) {
+            return UsageError(options.Alone, Translate("takes no other option"));
+        }
+        if (std::strcmp(options.Alone, "--version") == 0) {
+            Print(stdout, "tavik-catalog (Tavik) %s\n", TAVIK_VERSION);
+        } else {
+            PrintMessage(stdout, Translate(UsageText));
+        }
+        return ParsedDone;
     }
     if (job.Vertical == 1 && job.Dbcs != 1) {
         return UsageError("--vertical", Translate("needs --japanese"));
@@ -223,13 +277,38 @@ int ParseArguments(Options& options, int argc, char** argv) {
     return ParsedRun;
 }
 
+// How many faces their PostScript outlines alone left out, after before; empty for none.
+void LeftOutText(int32_t leftOut, const char* before, char* out, size_t capacity) {
+    out[0] = '\0';
+    if (leftOut > 0) {
+        const unsigned long faces = static_cast<unsigned long>(leftOut);
+        const size_t length = std::strlen(before);
+        std::snprintf(out, capacity, "%s", before);
+        std::snprintf(
+            out + length, capacity - length,
+            TranslatePlural("%lu face with PostScript outlines left out (--outlines all lists it)",
+                            "%lu faces with PostScript outlines left out (--outlines all lists "
+                            "them)",
+                            faces),
+            faces);
+    }
+}
+
 int ReportFailure(const Options& options, RunResult result, const RunReport& report) {
     if (result == RunNoMemory) {
-        const char* message = report.ListFull ? Translate("cannot obtain working memory")
-                              : options.FamilyCount == 0
-                                  ? Translate("no TrueType face found")
-                                  : Translate("no TrueType face matches --family");
+        const bool all = options.Outlines == KeepAllOutlines;
+        const char* message =
+            report.ListFull ? Translate("cannot obtain working memory")
+            : options.FamilyCount == 0
+                ? (all ? Translate("no face found") : Translate("no TrueType face found"))
+            : all ? Translate("no face matches --family")
+                  : Translate("no TrueType face matches --family");
         Print(stderr, "tavik-catalog: %s\n", message);
+        char leftOut[512];
+        LeftOutText(report.PostScriptLeftOut, "", leftOut, sizeof leftOut);
+        if (leftOut[0] != '\0') {
+            Print(stderr, "tavik-catalog: %s\n", leftOut);
+        }
         return result;
     }
     char reason[1024];
@@ -241,9 +320,9 @@ int ReportFailure(const Options& options, RunResult result, const RunReport& rep
     }
     char path[4 * SaveFileBufferSize];
     PathForMessage(options.Job.SaveFile, path, sizeof path);
-    const char* format = report.Output.Stage == OutputStageWrite
+    const char* format = report.Output.Stage == ReplaceStageWrite
                              ? Translate("tavik-catalog: cannot write '%s': %s\n")
-                         : report.Output.Stage == OutputStageReplace
+                         : report.Output.Stage == ReplaceStageReplace
                              ? Translate("tavik-catalog: cannot replace '%s': %s\n")
                              : Translate("tavik-catalog: cannot create '%s': %s\n");
     Print(stderr, format, path, reason);
@@ -266,9 +345,11 @@ int RunOptions(Options& options, int argc, char** argv) {
     }
 
     SetFaceFilter(options.FamilyPointers, options.FamilyCount);
+    SetKeptOutlines(options.Outlines);
     RunReport report = {};
     const RunResult result =
         RunCatalog(job, &report, options.ToStandardOutput ? ToStandardOutput : ToSaveFile);
+    SetKeptOutlines(KeepTrueTypeOutlines);
     SetFaceFilter(nullptr, 0);
     if (result != RunOk) {
         return ReportFailure(options, result, report);
@@ -277,7 +358,10 @@ int RunOptions(Options& options, int argc, char** argv) {
         char where[4096];
         FullPathForMessage(saveFile, where, sizeof where);
         const unsigned long faces = static_cast<unsigned long>(report.FaceCount);
-        Print(stdout, TranslatePlural("%s: %lu face\n", "%s: %lu faces\n", faces), where, faces);
+        char leftOut[512];
+        LeftOutText(report.PostScriptLeftOut, "; ", leftOut, sizeof leftOut);
+        Print(stdout, TranslatePlural("%s: %lu face%s\n", "%s: %lu faces%s\n", faces), where, faces,
+              leftOut);
     }
     return RunOk;
 }
@@ -286,13 +370,13 @@ int RunOptions(Options& options, int argc, char** argv) {
 
 int RunCommandLine(int argc, char** argv) {
     StartMessages();
+    char** arguments = ProgramArguments(argc, argv); // argc becomes their count
     const size_t slots = argc > 0 ? static_cast<size_t>(argc) : 1;
     Options options = {};
     options.Families =
         static_cast<char(*)[PatternBufferSize]>(std::malloc(slots * PatternBufferSize));
     options.FamilyPointers = static_cast<const char**>(std::malloc(slots * sizeof(const char*)));
     int status = RunNoMemory;
-    char** arguments = ProgramArguments(argc, argv);
     if (options.Families && options.FamilyPointers && arguments) {
         status = RunOptions(options, argc, arguments);
     } else {

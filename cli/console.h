@@ -17,10 +17,11 @@ const char* Translate(const char* english);
 const char* TranslatePlural(const char* singular, const char* plural, unsigned long count);
 
 // The program's arguments as the functions below take them: UTF-8 (on Linux the locale's bytes,
-// as given; on Windows read again from the system as UTF-16, because the C runtime's ANSI copy
-// has characters outside the code page replaced by look-alikes, which would name another
-// file). Null when there is no memory; release with ReleaseArguments.
-char** ProgramArguments(int argc, char** argv);
+// as given; on Windows the command line read again from the system as UTF-16 and split as the
+// C runtime splits it, because the runtime's ANSI copy has characters outside the code page
+// replaced by look-alikes, which would name another file). argc becomes their count. Null
+// when there is no memory; release with ReleaseArguments.
+char** ProgramArguments(int& argc, char** argv);
 void ReleaseArguments(char** arguments, char** argv);
 
 // A text argument (a sample, a face name pattern) in the ANSI code page. False when it has no

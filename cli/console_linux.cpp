@@ -9,7 +9,7 @@
 // Paths are the file system's bytes and printed as they are; texts for the catalogue are
 // UTF-8 arguments converted to code page 932.
 
-char** ProgramArguments(int, char** argv) {
+char** ProgramArguments(int&, char** argv) {
     return argv;
 }
 

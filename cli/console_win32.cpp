@@ -1,14 +1,15 @@
 #include "cli/console.h"
 
+#include "cli/argument_split.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <windows.h>
 
-#include <shellapi.h>
-
-// Arguments are read as UTF-16 from the system and handled as UTF-8; what goes into the job is
-// converted to the ANSI code page strictly, never to a look-alike. Messages are composed in
-// UTF-8 and leave as UTF-16 for a console, as ANSI code page bytes for a pipe or a file.
+// Arguments are read as UTF-16 from the system, split by the C runtime's rules and handled as
+// UTF-8; what goes into the job is converted to the ANSI code page strictly, never to a
+// look-alike. Messages are composed in UTF-8 and leave as UTF-16 for a console, as ANSI code
+// page bytes for a pipe or a file.
 
 namespace {
 
@@ -36,44 +37,36 @@ void AnsiToUtf8(const char* ansi, char* out, size_t capacity) {
 
 } // namespace
 
-char** ProgramArguments(int argc, char** argv) {
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr) {
+char** ProgramArguments(int& argc, char** argv) {
+    (void)argv; // the C runtime's copy is in the ANSI code page: never used
+    const wchar_t* line = GetCommandLineW();
+    const int wideLength = static_cast<int>(wcslen(line)) + 1;
+    // At most 3 bytes of UTF-8 per UTF-16 unit.
+    char* utf8 = static_cast<char*>(std::malloc(3 * static_cast<size_t>(wideLength)));
+    if (utf8 == nullptr) {
         return nullptr;
     }
-    if (count != argc) {
-        LocalFree(wide);
-        return argv; // not the command line of this program: take the C runtime's
+    if (WideCharToMultiByte(CP_UTF8, 0, line, wideLength, utf8, 3 * wideLength, nullptr, nullptr) <=
+        0) {
+        utf8[0] = '\0';
     }
-    // One block: the pointers, then the texts, each at most 3 bytes per UTF-16 unit.
-    size_t bytes = (static_cast<size_t>(count) + 1) * sizeof(char*);
-    for (int i = 0; i < count; ++i) {
-        bytes += 3 * wcslen(wide[i]) + 1;
-    }
-    char** arguments = static_cast<char**>(std::malloc(bytes));
+    // One block: the pointers, then the texts.
+    size_t textBytes = 0;
+    const int count = SplitCommandLine(utf8, nullptr, nullptr, &textBytes);
+    const size_t pointerBytes = (static_cast<size_t>(count) + 1) * sizeof(char*);
+    char** arguments = static_cast<char**>(std::malloc(pointerBytes + textBytes));
     if (arguments != nullptr) {
-        char* text = reinterpret_cast<char*>(arguments + count + 1);
-        char* end = reinterpret_cast<char*>(arguments) + bytes;
-        for (int i = 0; i < count; ++i) {
-            arguments[i] = text;
-            const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text,
-                                              static_cast<int>(end - text), nullptr, nullptr);
-            text += n > 0 ? n : 1;
-            if (n <= 0) {
-                arguments[i][0] = '\0';
-            }
-        }
+        SplitCommandLine(utf8, arguments, reinterpret_cast<char*>(arguments) + pointerBytes,
+                         &textBytes);
         arguments[count] = nullptr;
+        argc = count;
     }
-    LocalFree(wide);
+    std::free(utf8);
     return arguments;
 }
 
-void ReleaseArguments(char** arguments, char** argv) {
-    if (arguments != argv) {
-        std::free(arguments);
-    }
+void ReleaseArguments(char** arguments, char**) {
+    std::free(arguments);
 }
 
 // UTF-8 to the ANSI code page, refusing characters that it cannot hold.

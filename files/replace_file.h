@@ -17,7 +17,7 @@
 //
 // Every temporary file is held under a lock for as long as its writer lives; a later
 // replacement beside it removes only temporary files of this library's own name pattern
-// that no live writer holds.
+// (".<name>.tavik-XXXXXX" beside the target) that no live writer holds.
 
 // Where a replacement failed.
 enum ReplaceStage : int32_t {
@@ -32,11 +32,12 @@ struct ReplaceFailure {
     int32_t SystemError; // the system's code: errno, or GetLastError on Windows; 0 if none
 };
 
-// How commit puts the new bytes in place; the backend decides at begin or at commit.
+// How commit puts the new bytes in place. Begin sets what it expects; commit sets what it
+// did (a rename that cannot keep what the file is becomes an in-place write).
 enum ReplaceMethod : int32_t {
-    ReplaceByRename = 0,  // the temporary file takes the target's name
-    ReplaceInPlace = 1,   // the target is rewritten, its old bytes kept until it is whole
-    ReplaceStreamed = 2,  // a device, a pipe or the standard output: written as it comes
+    ReplaceByRename = 0, // the temporary file takes the target's name
+    ReplaceInPlace = 1,  // the target is rewritten, its old bytes kept until it is whole
+    ReplaceStreamed = 2, // a device, a pipe or the standard output: written as it comes
 };
 
 struct ReplaceOptions {
@@ -49,20 +50,21 @@ enum { ReplacePathCapacity = 4096 };
 
 // One replacement under way. Plain data owned by the caller; the backend fills it.
 struct FileReplacement {
-    intptr_t Handle;                          // where the new bytes go now
-    intptr_t TargetHandle;                    // the target, when it is held open; else -1
-    int32_t Method;                           // a ReplaceMethod
-    int32_t Standard;                         // 1: the standard output, left open
+    intptr_t Handle;       // where the new bytes go now
+    intptr_t TargetHandle; // the target, when it is held open; else -1
+    int32_t Method;        // a ReplaceMethod
+    int32_t Standard;      // 1: the standard output, left open
     ReplaceOptions Options;
-    ReplaceFailure Failure;                   // the first failure, or ReplaceStageNone
-    char Target[ReplacePathCapacity];         // the file replaced, links followed
-    char Temporary[ReplacePathCapacity];      // the named temporary file, or empty
+    ReplaceFailure Failure;              // the first failure, or ReplaceStageNone
+    char Target[ReplacePathCapacity];    // the file replaced, links followed
+    char Temporary[ReplacePathCapacity]; // the named temporary file, or empty
 };
 
 // Starts replacing path (the file system's bytes on Linux, the ANSI code page on Windows;
 // may be relative to the current folder). False, with replacement.Failure set and nothing
 // left behind, when the target can neither be replaced nor written.
-bool BeginReplacement(FileReplacement& replacement, const char* path, const ReplaceOptions& options);
+bool BeginReplacement(FileReplacement& replacement, const char* path,
+                      const ReplaceOptions& options);
 // Starts writing the standard output, as it comes.
 bool BeginStandardOutput(FileReplacement& replacement);
 // Appends bytes. False, with replacement.Failure set, when they did not all get written.
@@ -72,3 +74,7 @@ bool WriteReplacement(FileReplacement& replacement, const void* bytes, size_t co
 bool CommitReplacement(FileReplacement& replacement);
 // Drops the new bytes; the target stays as it was and nothing is left behind.
 void AbandonReplacement(FileReplacement& replacement);
+
+// Removes the temporary files that replacements of path left beside it and that no live
+// writer holds (a replacement does so itself; a caller that deletes path calls it too).
+void RemoveStaleReplacements(const char* path);

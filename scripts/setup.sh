@@ -17,12 +17,13 @@ build_packages=(
 # formatter, and what the listing's benchmark times and checks with (GNU time for the peak
 # memory, fincore for the page cache).
 # The desktop program (tavik): Qt 6 Widgets, the validators of its desktop entry and
-# metainfo, man to read its manual pages, and file, which the Debian package's dependency
-# search needs. The fuzz harnesses: clang with its libFuzzer
+# metainfo, man to read its manual pages, file, which the Debian package's dependency
+# search needs, and lintian with hardening-check (devscripts), which judge the package. The
+# fuzz harnesses: clang with its libFuzzer
 # (llvm-symbolizer for the lines in their crash reports).
 test_packages=(
   build-essential clang-format time util-linux-extra
-  qt6-base-dev desktop-file-utils appstream man-db file
+  qt6-base-dev desktop-file-utils appstream man-db file lintian devscripts
   clang libclang-rt-14-dev llvm
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64

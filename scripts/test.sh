@@ -1,26 +1,78 @@
 #!/usr/bin/env bash
-# Every test: the portable core alone over its scripted backends, the native build under
-# AddressSanitizer and UndefinedBehaviorSanitizer, a short run of each fuzz harness, then the
-# Windows build under Wine with the Japanese code page and a virtual display.
-set -euo pipefail
+# Every test, in suites: the portable core alone over its scripted backends, the native build
+# under AddressSanitizer and UndefinedBehaviorSanitizer, a short run of each fuzz harness, then
+# the Windows build under Wine with the Japanese code page and a virtual display.
+# Each suite runs whatever the ones before it gave, so one failure hides no other. At the end
+# a line per suite says whether it passed, the step that failed and the tests that failed, and
+# how long it took; the script fails when any suite failed.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh test
+bash scripts/setup.sh test || { echo "test: the set-up failed" >&2; exit 1; }
 
-cmake --preset portable >/dev/null
-cmake --build --preset portable
-ctest --preset portable
+failed_step=""
+step() { # NAME COMMAND...: runs the command; a failure names the step
+  failed_step=$1
+  shift
+  "$@" && failed_step=""
+}
+# ctest keeps the names of the failed tests in its build folder; an earlier run's list goes first.
+ctest_step() { # PRESET [WRAPPER...]
+  local preset=$1
+  shift
+  rm -f "build/$preset/Testing/Temporary/LastTestsFailed.log"
+  step tests "$@" ctest --preset "$preset"
+}
+failed_tests() { # PRESET: the failed tests of its last ctest run, by name
+  local log=build/$1/Testing/Temporary/LastTestsFailed.log
+  [ -f "$log" ] && cut -d: -f2- "$log" | paste -sd' ' -
+}
 
-cmake --preset linux >/dev/null
-cmake --build --preset linux
-ctest --preset linux
-
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
-bash fuzz/run.sh
-
-cmake --preset windows >/dev/null
-cmake --build --preset windows
+suite_portable() {
+  step configure cmake --preset portable >/dev/null &&
+    step build cmake --build --preset portable &&
+    ctest_step portable
+}
+suite_linux() {
+  step configure cmake --preset linux >/dev/null &&
+    step build cmake --build --preset linux &&
+    ctest_step linux
+}
+suite_fuzz() {
+  step configure cmake --preset fuzz >/dev/null &&
+    step build cmake --build --preset fuzz &&
+    step run bash fuzz/run.sh
+}
 # The windows test preset runs a failed test once more: twice in a day of runs Wine ended a
 # program silently before it had started (no output, exit 1; never seen in 600 runs of the
 # same call). A failure that repeats still fails the run, and the log shows the first one.
-bash scripts/with-wine.sh ctest --preset windows
+# Its comparisons with the native build use build/linux, which the linux suite made.
+suite_windows() {
+  step configure cmake --preset windows >/dev/null &&
+    step build cmake --build --preset windows &&
+    ctest_step windows bash scripts/with-wine.sh
+}
+
+suites=(portable linux fuzz windows)
+summary=()
+failed=0
+for suite in "${suites[@]}"; do
+  echo "=== test: $suite"
+  start=$(date +%s)
+  if "suite_$suite"; then
+    result=passed
+  else
+    result="failed ($failed_step"
+    if [ "$failed_step" = tests ] && [ -n "$(failed_tests "$suite")" ]; then
+      result+=": $(failed_tests "$suite")"
+    fi
+    result+=")"
+    failed=$((failed + 1))
+  fi
+  seconds=$(($(date +%s) - start))
+  summary+=("$(printf '%-9s %3d:%02d  %s' "$suite" $((seconds / 60)) $((seconds % 60)) "$result")")
+done
+
+echo "=== test: summary (minutes:seconds)"
+printf '%s\n' "${summary[@]}"
+echo "suites: $((${#suites[@]} - failed)) passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,7 +1,7 @@
 #include "settings/key_store.h"
 
 #include "text/ansi_text.h"
-#include "text/whole_file_posix.h"
+#include "files/whole_file_posix.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -12,15 +12,21 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -95,6 +101,48 @@ void LoadToolkitTranslation() {
     } else {
         delete translator;
     }
+}
+
+// Qt's own chooser gives its size, type and date columns fixed widths that cut longer texts
+// (a size in MiB, a type or a date in the user's language): whenever it shows a folder they
+// grow to their contents (a column the user made wider stays so), and the chooser grows with
+// them as far as the screen allows, so that the name keeps its width; room to spare goes to
+// the name. A desktop's chooser has no such view and is left as it is.
+void FitChooserColumns(QFileDialog& chooser) {
+    // The chooser builds its widgets as it is shown.
+    QTimer::singleShot(0, &chooser, [&chooser] {
+        auto* tree = chooser.findChild<QTreeView*>();
+        auto* model = chooser.findChild<QFileSystemModel*>();
+        if (tree == nullptr || model == nullptr) {
+            return;
+        }
+        const auto fit = [&chooser, tree] {
+            QHeaderView* header = tree->header();
+            for (int column = 1; column < header->count(); ++column) {
+                const int contents =
+                    std::max(static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(column),
+                             header->sectionSizeHint(column));
+                if (header->sectionSize(column) < contents) {
+                    header->resizeSection(column, contents);
+                }
+            }
+            const int missing = header->length() - tree->viewport()->width();
+            const QScreen* screen = chooser.screen();
+            if (missing < 0) {
+                header->resizeSection(0, header->sectionSize(0) - missing); // room to spare
+            } else if (missing > 0 && screen != nullptr) {
+                const int room =
+                    screen->availableGeometry().width() - chooser.frameGeometry().width();
+                chooser.resize(chooser.width() + std::min(missing, std::max(room, 0)),
+                               chooser.height());
+            }
+        };
+        // Queued: the view lays out the new rows first.
+        QObject::connect(model, &QFileSystemModel::rowsInserted, tree, fit, Qt::QueuedConnection);
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, tree, fit,
+                         Qt::QueuedConnection);
+        fit();
+    });
 }
 
 } // namespace
@@ -225,6 +273,7 @@ SaveFileChoice ChooseSaveFile(DialogWindow dialog, const SaveFileRequest& reques
         chooser.setDirectory(file.absolutePath());
         chooser.selectFile(file.fileName());
     }
+    FitChooserColumns(chooser);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
         return SaveFileCancelled;
     }

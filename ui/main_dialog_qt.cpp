@@ -4,6 +4,7 @@
 #include "ui/dialog_font.h"
 #include "ui/main_dialog.h"
 
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFocusEvent>
@@ -13,8 +14,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QValidator>
 
 #include <iterator>
@@ -202,7 +207,8 @@ private:
 };
 
 // A push button's access key moves the focus to it as it presses it, as the dialog manager
-// does.
+// does. The focus shows as a frame inside the button: the style draws a focused button as it
+// draws the default one, so Run would look the same with and without the focus.
 class TemplateButton final : public QPushButton {
 public:
     TemplateButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
@@ -214,7 +220,69 @@ protected:
         }
         return QPushButton::event(event);
     }
+
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        QStyleOptionButton button;
+        initStyleOption(&button);
+        // Shown once the keyboard has moved the focus, as the style shows other focus frames.
+        if (!(button.state & QStyle::State_HasFocus) ||
+            !(button.state & QStyle::State_KeyboardFocusChange)) {
+            return;
+        }
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &button, this);
+        focus.backgroundColor = palette().color(QPalette::Button);
+        QStylePainter painter(this);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
 };
+
+// A group box's access key moves the focus to the first enabled tab stop after it, as the
+// dialog manager does; the toolkit's own goes back to the control last focused in the group.
+class TemplateGroupBox final : public QGroupBox {
+public:
+    TemplateGroupBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::Shortcut) {
+            return QGroupBox::event(event);
+        }
+        const int group = IndexOf(this);
+        for (int step = 1; group >= 0 && step < ControlCount; ++step) {
+            const int next = (group + step) % ControlCount;
+            if (TakesFocus(Template[next].Kind) && Controls[next].Widget->isEnabled()) {
+                Controls[next].Widget->setFocus(Qt::ShortcutFocusReason);
+                break;
+            }
+        }
+        return true;
+    }
+};
+
+// The rule between the buttons and the version line: filled in the palette's text colour
+// (the dialog manager's black rectangle is the frame colour, not a fixed black), so that it
+// shows under dark and high-contrast palettes too. Assistive technology meets it as a
+// separator (RuleAccessible), not as an unnamed frame.
+class TemplateRule final : public QWidget {
+public:
+    explicit TemplateRule(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::WindowText));
+    }
+};
+
+QAccessibleInterface* RuleAccessible(const QString&, QObject* object) {
+    if (auto* rule = dynamic_cast<TemplateRule*>(object)) {
+        return new QAccessibleWidget(rule, QAccessible::Separator);
+    }
+    return nullptr;
+}
 
 QWidget* MakeControl(const TemplateControl& control, QWidget* parent) {
     const QString text = control.Text != nullptr ? QString::fromUtf8(control.Text) : QString();
@@ -255,15 +323,9 @@ QWidget* MakeControl(const TemplateControl& control, QWidget* parent) {
         return box;
     }
     case ControlKind::GroupBox:
-        return new QGroupBox(text, parent);
-    case ControlKind::Rule: {
-        auto* rule = new QFrame(parent);
-        rule->setAutoFillBackground(true);
-        QPalette black = rule->palette();
-        black.setColor(QPalette::Window, Qt::black);
-        rule->setPalette(black);
-        return rule;
-    }
+        return new TemplateGroupBox(text, parent);
+    case ControlKind::Rule:
+        return new TemplateRule(parent);
     case ControlKind::Icon: {
         // The icon at its own size inside a sunken border, as an icon control sizes itself.
         auto* icon = new QLabel(parent);
@@ -291,6 +353,11 @@ QFont DialogFont() {
 QDialog* CreateMainDialog() {
     if (Dialog != nullptr) {
         return nullptr;
+    }
+    static bool ruleAccessible = false;
+    if (!ruleAccessible) {
+        QAccessible::installFactory(RuleAccessible);
+        ruleAccessible = true;
     }
     Dialog = new TemplateDialog;
     Dialog->setWindowTitle(QString::fromUtf8(MAIN_DIALOG_CAPTION));

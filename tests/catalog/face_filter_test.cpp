@@ -61,6 +61,38 @@ TEST(FacePattern, ShellStyleOverCharacters) {
     }
 }
 
+TEST(FacePattern, MalformedPatternsAreNamed) {
+    const struct {
+        const char* What;
+        std::string Pattern;
+        FacePatternProblem Problem;
+    } cases[] = {
+        {"plain text", "Tavik Roman", FacePatternWellFormed},
+        {"every kind of element", "[!a-c]?*\\*[]x]", FacePatternWellFormed},
+        {"a range of one character", "[a-a]", FacePatternWellFormed},
+        {"a '-' at the end of a set is itself", "[a-]", FacePatternWellFormed},
+        {"the empty pattern", "", FacePatternWellFormed},
+        {"a trail byte 0x5C at the end is no escape", std::string("IPA") + So,
+         FacePatternWellFormed},
+        {"a double-byte range in order", "[" + std::string(A) + "-" + Tsu + "]",
+         FacePatternWellFormed},
+        {"a lone '['", "[", FacePatternOpenSet},
+        {"a set left open", "IPA[Go", FacePatternOpenSet},
+        {"']' first does not close", "[]", FacePatternOpenSet},
+        {"an escaped ']' does not close", "[a\\]", FacePatternOpenSet},
+        {"a backward range", "[z-a]", FacePatternBackwardRange},
+        {"a backward range after a good one", "[a-cz-x]*", FacePatternBackwardRange},
+        {"a backward double-byte range", "[" + std::string(Tsu) + "-" + A + "]",
+         FacePatternBackwardRange},
+        {"a '\\' at the end", "Tavik\\", FacePatternTrailingEscape},
+        {"an escaped '\\' at the end is whole", "Tavik\\\\", FacePatternWellFormed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(CheckFacePattern(c.Pattern.c_str()), c.Problem);
+    }
+}
+
 struct Kept {
     std::vector<std::string> Names;
     int LatinDefault;

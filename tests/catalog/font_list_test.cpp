@@ -106,6 +106,57 @@ TEST(FontList, AcceptanceRule) {
     }
 }
 
+// PostScript (CFF) outlines answer with the device bit alone. Left out by default and
+// counted, where the other rules would have kept them; kept when the run asks for all.
+TEST(FontList, PostScriptOutlinesOnRequest) {
+    const std::vector<ScriptedFace> script = {
+        {"Arial", 0x22, 0, TrueType},
+        {"Source Serif", 0x12, 0, Device},
+        {"Noto Sans CJK JP", 0x21, 128, Device},
+        {"@Noto Sans CJK JP", 0x21, 128, Device},
+        {"System", 0x22, 0, Raster},
+        {"Printer", 0x22, 0, TrueTypeOnDevice},
+    };
+    const struct {
+        const char* What;
+        KeptOutlines Outlines;
+        int Vertical;
+        std::vector<Listed> Entries;
+        int LeftOut;
+        int LatinDefault;
+    } cases[] = {
+        {"TrueType only: counted, the vertical twin not",
+         KeepTrueTypeOutlines,
+         0,
+         {{"Arial", 0x20, 0}},
+         2,
+         -1},
+        {"TrueType only, with the vertical twins",
+         KeepTrueTypeOutlines,
+         1,
+         {{"Arial", 0x20, 0}},
+         3,
+         -1},
+        {"all outlines: a PostScript face can be a default",
+         KeepAllOutlines,
+         0,
+         {{"Arial", 0x20, 0}, {"Source Serif", 0x10, 0}, {"Noto Sans CJK JP", 0x20, 128}},
+         0,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        SetKeptOutlines(c.Outlines);
+        const Built b = Build(script, 1, c.Vertical);
+        SetKeptOutlines(KeepTrueTypeOutlines);
+        EXPECT_EQ(b.Entries, c.Entries);
+        EXPECT_EQ(PostScriptFacesLeftOut(), c.LeftOut);
+        EXPECT_EQ(b.LatinDefault, c.LatinDefault);
+    }
+    Build({{"Arial", 0x22, 0, TrueType}}, 0, 0);
+    EXPECT_EQ(PostScriptFacesLeftOut(), 0) << "each list counts anew";
+}
+
 TEST(FontList, VerticalFacesKeepThePlatformOrder) {
     const std::vector<ScriptedFace> script = {{VerticalMincho, 0x11, 128, TrueType},
                                               {Mincho, 0x11, 128, TrueType}};

@@ -5,17 +5,20 @@ usage: reader_test.py libreoffice NATIVE_BUILD_DIR
        reader_test.py wordpad NATIVE_BUILD_DIR WORDPAD_TEXT_EXE WINE_RUN_SCRIPT
 (wordpad exits 77, skipped, when the native build is missing)
 
-Both write the same catalogues with the native tools, over the installed fonts and a
-generated face whose name has the trail bytes 0x5C, 0x7B and 0x7D (make_reader_fonts.py):
-one with the defaults, one with Japanese and vertical faces on. The expected names come from
-the enumeration's own answers (tavik-font-dump), decoded from code page 932, never from the
-catalogue.
+Both write the same catalogues with the native tools, one with the defaults, one with
+Japanese and vertical faces on, over two font sets (make_reader_fonts.py): the private set,
+generated faces of known names and characters and nothing else, where every result is known
+and asserted exactly; and the machine's fonts with a generated face whose name has the trail
+bytes 0x5C, 0x7B and 0x7D, where only what holds for any fonts is asserted. The expected
+names come from the enumeration's own answers (tavik-font-dump), decoded from code page 932,
+never from the catalogue.
 
 libreoffice: LibreOffice headless makes PDFs of them. Every name line reads back from
-pdftotext as its Unicode text; pdffonts shows every listed face (for the names the reader
-can use, fontconfig's PostScript name); no page of the Japanese catalogue starts inside a
-face's lines or ends with a name. A third catalogue, whose only Japanese face is IPA Mincho,
-must embed that face and no other Japanese face.
+pdftotext as its Unicode text; pdffonts shows each listed face that can draw some of the
+text set in it (its cmap holds a character of its samples); no page of a Japanese catalogue
+starts inside a face's lines or ends with a name. Over the private set, the faces in each PDF
+are exactly those of a table. A third catalogue, whose only Japanese face is IPA Mincho, must
+embed that face and no other Japanese face.
 
 wordpad: Wine's WordPad (under the prefix and display of scripts/with-wine.sh) shows every
 name line, and its editor control, loading the file in the helper's process, names every
@@ -29,9 +32,33 @@ import subprocess
 import sys
 import tempfile
 
+from fontTools.ttLib import TTFont
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 WORDPAD = r"C:\Program Files\Windows NT\Accessories\wordpad.exe"
 JAPANESE_SAMPLE = "ソ表{a}"  # trail bytes 0x5C, and braces that must come back as text
+
+# The text that a face's sample sets in it: the ASCII sample under every face, and under a
+# Japanese face runs of the Japanese sample and the additional sample too. The Japanese runs
+# here are part of the sample only, enough to tell a face that draws Japanese.
+ASCII_TEXT = "".join(chr(c) for c in range(0x20, 0x7F))
+JAPANESE_TEXT = ("０１２３４５６７８９あいうえおがぎぐげごぱぴぷぺぽアイウエオガギグゲゴパピプペポ"
+                 "亜唖娃阿哀愛挨姶逢葵茜穐悪握渥旭齦齧齬齪齷齲齶龕龜龠堯槇遙瑤凜熙" + JAPANESE_SAMPLE)
+SHIFT_JIS_SET, SYMBOL_SET = 128, 2
+
+# The private font set: what the enumeration lists, and the faces that each PDF embeds.
+PRIVATE_ANSWERS = [(0, "Tavik Blank"), (0, "Tavik Dash"), (0, "Tavik Serif"), (0, "ソ表能ボマ書体"),
+                   (0, "@Tavik Blank"), (0, "@ソ表能ボマ書体"), (2, "Tavik Symbol"), (77, "Tavik Serif"),
+                   (128, "Tavik Blank"), (128, "ソ表能ボマ書体"),
+                   (128, "@Tavik Blank"), (128, "@ソ表能ボマ書体")]
+PRIVATE_EMBEDDED = {
+    # Tavik Blank draws no character of the ASCII sample, so it is used only where it is a
+    # Japanese face; Tavik Dash draws the hyphen alone and is used for it.
+    "defaults": {"TavikSerif-Regular", "TavikDash-Regular", "TavikTrail-Regular",
+                 "TavikSymbol-Regular"},
+    "japanese": {"TavikSerif-Regular", "TavikDash-Regular", "TavikTrail-Regular",
+                 "TavikSymbol-Regular", "TavikBlank-Regular"},
+}
 
 failures = []
 
@@ -49,11 +76,11 @@ def run(command, env=None, **kwargs):
     return result.stdout
 
 
-def run_wine(command, log):
+def run_wine(command, log, env):
     # Into a file, never a pipe: a Wine service that the program starts on the way keeps its
     # output open, and a pipe would then stay open until that service ends.
     with open(log, "wb") as out:
-        status = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=out,
+        status = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=out,
                                 stderr=subprocess.STDOUT).returncode
     if status != 0:
         with open(log, encoding="utf-8", errors="replace") as f:
@@ -87,10 +114,14 @@ def native_build_missing(build):
             if not os.access(native_tool(build, name), os.X_OK)]
 
 
-def write_catalogues(build, work):
+def write_catalogues(build, work, font_set):
+    """The catalogues over the font set ("private" or "machine"), in their own folder."""
     fonts = os.path.join(work, "fonts")
-    run(["/usr/bin/python3", os.path.join(HERE, "make_reader_fonts.py"), fonts])
-    env = dict(os.environ, FONTCONFIG_FILE=os.path.join(fonts, "fonts.conf"),
+    if not os.path.isdir(fonts):
+        run(["/usr/bin/python3", os.path.join(HERE, "make_reader_fonts.py"), fonts])
+    out = os.path.join(work, font_set)
+    os.makedirs(out, exist_ok=True)
+    env = dict(os.environ, FONTCONFIG_FILE=os.path.join(fonts, font_set + ".conf"),
                ASAN_OPTIONS="detect_leaks=0", LC_ALL="C.UTF-8")
     answers = []
     for line in run([native_tool(build, "tavik-font-dump"), "0", "2", "77", "128"],
@@ -104,12 +135,15 @@ def write_catalogues(build, work):
         sets = (0, 2, 77, 128) if c.dbcs else (0, 2, 77)
         c.entries = [(s, n) for want in sets for s, n in answers if s == want
                      and not (c.dbcs and not c.vertical and n.startswith("@"))]
-        run([native_tool(build, "tavik-catalog"), "-o", c.rtf(work)] + c.args, env=env)
-    if not any(s == 0 and "ソ表" in n for s, n in answers) or \
-            not any(s == 128 and n.startswith("IPA") for s, n in answers):
+        run([native_tool(build, "tavik-catalog"), "-o", c.rtf(out)] + c.args, env=env)
+    if font_set == "private" and answers != PRIVATE_ANSWERS:
+        sys.exit("reader_test: the private fonts are listed as %s, expected %s"
+                 % (answers, PRIVATE_ANSWERS))
+    if font_set == "machine" and (not any(s == 0 and "ソ表" in n for s, n in answers) or
+                                  not any(s == 128 and n.startswith("IPA") for s, n in answers)):
         sys.exit("reader_test: the generated face or the IPA faces are not listed: "
                  "run scripts/setup.sh")
-    return catalogues, answers, env
+    return catalogues, answers, env, out
 
 
 def squeezed(text):
@@ -140,6 +174,103 @@ def postscript_name(family, env):
     return postscript if family in families.split(",") else None
 
 
+def fontconfig_pattern(text):
+    return re.sub(r"([\\\-:,])", r"\\\1", text)
+
+
+def candidate_faces(family, env):
+    """The faces that a reader asking fontconfig for the family's regular face may be given:
+    those of the family (compared as fontconfig does, without blanks and case) at the weight
+    and slant closest to regular, as (PostScript name, file, index)."""
+    out = run(["fc-list", "-f", "%{weight}\t%{slant}\t%{postscriptname}\t%{file}\t%{index}\n",
+               ":family=" + fontconfig_pattern(family)], env=env).decode("utf-8")
+    faces = []
+    for line in out.splitlines():
+        weight, slant, postscript, path, index = line.split("\t")
+        faces.append((int(slant), abs(float(weight.strip("[]").split()[0]) - 80),
+                      postscript, path, int(index) & 0xFFFF))
+    if not faces:
+        return []
+    best = min(faces)[:2]
+    return [face[2:] for face in faces if face[:2] == best]
+
+
+CMAPS = {}
+SMALLEST_JUDGED_CMAP = 16
+
+
+def cmap_of(path, index):
+    if (path, index) not in CMAPS:
+        try:
+            font = TTFont(path, fontNumber=index, lazy=True)
+            # Every Unicode and symbol subtable: the preferred one alone leaves out a symbol
+            # face's (3, 0).
+            CMAPS[path, index] = set().union(*(table.cmap for table in font["cmap"].tables
+                                               if table.isUnicode() or table.isSymbol()))
+            font.close()
+        except Exception:  # fontTools cannot read it: no judgement of this face
+            CMAPS[path, index] = None
+    return CMAPS[path, index]
+
+
+def draws_its_text(char_set, japanese, faces):
+    """True when the faces hold some of the text set in them, False when none does, None
+    when they differ or cannot be read.
+
+    LibreOffice (7.4) takes each character from the run's face where its cmap holds it, and
+    only the others from a fallback face; a space alone draws nothing, and a face that gives
+    no character of the sample is left out of the PDF. Measured over Debian's Noto, Droid
+    Sans Fallback, Noto Color Emoji, Font Awesome, Unifont and URW faces: every face that
+    holds one character of its text other than the space is embedded, none that holds only
+    the space. A face with very few characters is not judged: LibreOffice takes its cmap for
+    a damaged one and sets the whole run in it, with its missing glyph (generated faces of 8
+    characters or fewer never embedded, of 10 or more always). A symbol face's text is its
+    bytes at 0xF020 to 0xF07E as well."""
+    text = ASCII_TEXT.replace(" ", "") + (JAPANESE_TEXT if japanese else "")
+    codes = {ord(c) for c in text}
+    if char_set == SYMBOL_SET:
+        codes |= {0xF000 | ord(c) for c in ASCII_TEXT}
+    verdicts = set()
+    for _, path, index in faces:
+        cmap = cmap_of(path, index)
+        if cmap is None or len(cmap) < SMALLEST_JUDGED_CMAP:
+            return None
+        verdicts.add(bool(codes & cmap))
+    return verdicts.pop() if len(verdicts) == 1 else None
+
+
+def expect_embedded(font_set, catalogue, embedded, env):
+    """The faces that draw some of their text are embedded; over the private set exactly the
+    table's faces are. Over the machine's fonts a face that fontconfig does not find by the
+    catalogue's name (a name cut to 31 bytes, say) is set in a substitute and is not judged."""
+    judged, not_drawn, not_found, unsure = 0, [], [], []
+    for char_set, name in sorted({(s, n.lstrip("@")) for s, n in catalogue.entries}):
+        faces = candidate_faces(name, env)
+        if not faces:
+            (fail if font_set == "private" else not_found.append)(
+                "%s, %s: fontconfig finds no face %s" % (font_set, catalogue.name, name))
+            continue
+        draws = draws_its_text(char_set, catalogue.dbcs and char_set == SHIFT_JIS_SET, faces)
+        if draws is None:
+            unsure.append(name)
+        elif not draws:
+            not_drawn.append(name)
+        else:
+            judged += 1
+            if not any(postscript in embedded for postscript, _, _ in faces):
+                fail("%s, %s: pdffonts does not list %s (%s)"
+                     % (font_set, catalogue.name, name, " or ".join(f[0] for f in faces)))
+    if font_set == "private" and embedded != PRIVATE_EMBEDDED[catalogue.name]:
+        fail("private, %s: the PDF embeds %s, expected %s"
+             % (catalogue.name, sorted(embedded), sorted(PRIVATE_EMBEDDED[catalogue.name])))
+    print("%s, %s: %d faces embedded as they should be; not judged: %d that draw no "
+          "character of their samples, %d not found by name, %d unreadable or unlike their "
+          "family" % (font_set, catalogue.name, judged, len(not_drawn), len(not_found),
+                      len(unsure)))
+    if not_found:
+        print("  not found by name: " + ", ".join(n.split(" face ", 1)[1] for n in not_found))
+
+
 def embedded_faces(pdf):
     out = run(["pdffonts", pdf]).decode("utf-8").splitlines()[2:]
     return {line.split()[0].split("+", 1)[-1] for line in out if line.strip()}
@@ -152,64 +283,73 @@ def pdf_pages(pdf):
             .decode("utf-8") for p in range(1, count + 1)]
 
 
+def expect_page_breaks(where, pages, catalogue):
+    names = {squeezed(n) for _, n in catalogue.entries}
+    for number, page in enumerate(pages, 1):
+        lines = [squeezed(line) for line in page.split("\n") if squeezed(line)]
+        if not lines:
+            fail("%s, %s: page %d is empty" % (where, catalogue.name, number))
+        elif lines[0] not in names:
+            fail("%s, %s: page %d starts inside a face's lines: %s"
+                 % (where, catalogue.name, number, lines[0][:40]))
+        elif lines[-1] in names:
+            fail("%s, %s: page %d ends with the name %s"
+                 % (where, catalogue.name, number, lines[-1]))
+    if len(pages) < 3:
+        fail("%s, %s: %d pages, too few to show the page breaks"
+             % (where, catalogue.name, len(pages)))
+
+
+def convert_to_pdf(work, rtfs, env):
+    # One start of LibreOffice, with a profile of its own, for all of them.
+    run(["soffice", "-env:UserInstallation=file://" + os.path.join(work, "profile"),
+         "--headless", "--convert-to", "pdf", "--outdir", os.path.dirname(rtfs[0])] + rtfs,
+        env=env)
+
+
 def libreoffice(build):
     if native_build_missing(build):
         sys.exit("reader_test: not built: " + " ".join(native_build_missing(build)))
-    for tool in ("soffice", "pdffonts", "pdftotext", "pdfinfo", "fc-match"):
+    for tool in ("soffice", "pdffonts", "pdftotext", "pdfinfo", "fc-list", "fc-match"):
         if not shutil.which(tool):
             sys.exit("reader_test: %s is missing: run scripts/setup.sh" % tool)
     work = tempfile.mkdtemp(prefix="tavik-reader.")
     try:
-        catalogues, answers, env = write_catalogues(build, work)
-        # Only one Japanese face, IPA Mincho, while the other IPA faces are installed.
-        latin = next(n for s, n in answers if s == 0 and n.startswith("DejaVu Serif"))
-        mincho = "IPA明朝"
-        with open(os.path.join(work, "one.answers"), "w", encoding="ascii") as f:
-            for char_set, pitch, name in ((0, "12", latin), (128, "31", mincho)):
-                escaped = "".join(chr(b) if 0x20 <= b < 0x7F and b != 0x5C else "\\x%02x" % b
-                                  for b in name.encode("cp932"))
-                f.write("%d 4 %s %s\n" % (char_set, pitch, escaped))
-        one = Catalogue("one-japanese", ["-j", "--sample", JAPANESE_SAMPLE], True, False)
-        run([native_tool(build, "tavik-catalog-replay"), "-o", one.rtf(work)] + one.args,
-            env=dict(env, TAVIK_FONT_ANSWERS=os.path.join(work, "one.answers")))
+        for font_set in ("private", "machine"):
+            catalogues, answers, env, out = write_catalogues(build, work, font_set)
+            rtfs = [c.rtf(out) for c in catalogues]
+            if font_set == "machine":
+                # Only one Japanese face, IPA Mincho, while the other IPA faces are installed.
+                latin = next(n for s, n in answers if s == 0 and n.startswith("DejaVu Serif"))
+                mincho = "IPA明朝"
+                with open(os.path.join(out, "one.answers"), "w", encoding="ascii") as f:
+                    for char_set, pitch, name in ((0, "12", latin), (128, "31", mincho)):
+                        escaped = "".join(chr(b) if 0x20 <= b < 0x7F and b != 0x5C
+                                          else "\\x%02x" % b for b in name.encode("cp932"))
+                        f.write("%d 4 %s %s\n" % (char_set, pitch, escaped))
+                one = Catalogue("one-japanese", ["-j", "--sample", JAPANESE_SAMPLE], True, False)
+                run([native_tool(build, "tavik-catalog-replay"), "-o", one.rtf(out)] + one.args,
+                    env=dict(env, TAVIK_FONT_ANSWERS=os.path.join(out, "one.answers")))
+                rtfs.append(one.rtf(out))
+            convert_to_pdf(work, rtfs, env)
 
-        # One start of LibreOffice, with a profile of its own, for all three.
-        run(["soffice", "-env:UserInstallation=file://" + os.path.join(work, "profile"),
-             "--headless", "--convert-to", "pdf", "--outdir", work]
-            + [c.rtf(work) for c in catalogues + [one]], env=env)
+            for c in catalogues:
+                pdf = c.rtf(out)[:-4] + ".pdf"
+                pages = pdf_pages(pdf)
+                expect_name_lines("pdftotext, " + font_set, "".join(pages).split("\n"), c,
+                                  squeeze=True)
+                expect_embedded(font_set, c, embedded_faces(pdf), env)
+                if c.dbcs and font_set == "machine":
+                    expect_page_breaks(font_set, pages, c)
 
-        for c in catalogues:
-            pdf = c.rtf(work)[:-4] + ".pdf"
-            pages = pdf_pages(pdf)
-            expect_name_lines("pdftotext", "".join(pages).split("\n"), c, squeeze=True)
-            embedded = embedded_faces(pdf)
-            for name in sorted({n.lstrip("@") for _, n in c.entries}):
-                postscript = postscript_name(name, env)
-                if postscript is None:
-                    fail("%s: fontconfig knows no face %s" % (c.name, name))
-                elif postscript not in embedded:
-                    fail("%s: pdffonts does not list %s (%s); it lists %s"
-                         % (c.name, name, postscript, " ".join(sorted(embedded))))
-            if c.dbcs:
-                names = {squeezed(n) for _, n in c.entries}
-                for number, page in enumerate(pages, 1):
-                    lines = [squeezed(line) for line in page.split("\n") if squeezed(line)]
-                    if not lines:
-                        fail("%s: page %d is empty" % (c.name, number))
-                    elif lines[0] not in names:
-                        fail("%s: page %d starts inside a face's lines: %s"
-                             % (c.name, number, lines[0][:40]))
-                    elif lines[-1] in names:
-                        fail("%s: page %d ends with the name %s" % (c.name, number, lines[-1]))
-                if len(pages) < 3:
-                    fail("%s: %d pages, too few to show the page breaks" % (c.name, len(pages)))
-
-        embedded = embedded_faces(os.path.join(work, one.name + ".pdf"))
-        japanese = {postscript_name(n.lstrip("@"), env) for s, n in answers if s == 128}
-        drawn = japanese & embedded
-        if drawn != {postscript_name(mincho, env)}:
-            fail("%s: the Japanese faces in the PDF are %s, expected only IPAMincho"
-                 % (one.name, " ".join(sorted(drawn)) or "none"))
+            if font_set == "machine":
+                embedded = embedded_faces(one.rtf(out)[:-4] + ".pdf")
+                japanese = {postscript_name(n.lstrip("@"), env) for s, n in answers
+                            if s == SHIFT_JIS_SET}
+                drawn = japanese & embedded
+                if drawn != {postscript_name(mincho, env)}:
+                    fail("%s: the Japanese faces in the PDF are %s, expected only IPAMincho"
+                         % (one.name, " ".join(sorted(drawn)) or "none"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -228,34 +368,40 @@ def wordpad(build, helper, wine_run):
         sys.exit(77)
     work = tempfile.mkdtemp(prefix="tavik-wordpad.")
     try:
-        catalogues, _, _ = write_catalogues(build, work)
-        for c in catalogues:
-            shown = os.path.join(work, c.name + ".shown.txt")
-            faces = os.path.join(work, c.name + ".faces.txt")
-            log = os.path.join(work, "wine.log")
-            run_wine(["bash", wine_run, helper, WORDPAD, windows_path(c.rtf(work)),
-                      windows_path(shown)], log)
-            run_wine(["bash", wine_run, helper, "--faces", windows_path(c.rtf(work)),
-                      windows_path(faces)], log)
-            with open(shown, encoding="utf-8") as f:
-                expect_name_lines("WordPad", f.read().split("\n"), c, squeeze=False)
-
-            # Each name paragraph is followed by its sample, set in the face of that name.
-            with open(faces, encoding="utf-8") as f:
-                paragraphs = [line.split("\t", 1) for line in f.read().split("\n") if line]
-            at = 0
-            for _, name in c.entries:
-                while at < len(paragraphs) and paragraphs[at][1] != name:
-                    at += 1
-                if at + 1 >= len(paragraphs):
-                    fail("WordPad, %s: no name line %s with a sample after it" % (c.name, name))
-                    break
-                if paragraphs[at + 1][0] != name:
-                    fail("WordPad, %s: the sample of %s is set in the face %s"
-                         % (c.name, name, paragraphs[at + 1][0]))
-                at += 2
+        for font_set in ("private", "machine"):
+            catalogues, _, env, out = write_catalogues(build, work, font_set)
+            for c in catalogues:
+                wordpad_catalogue(font_set, c, out, env, helper, wine_run)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def wordpad_catalogue(font_set, c, out, env, helper, wine_run):
+    where = "WordPad, " + font_set
+    shown = os.path.join(out, c.name + ".shown.txt")
+    faces = os.path.join(out, c.name + ".faces.txt")
+    log = os.path.join(out, "wine.log")
+    run_wine(["bash", wine_run, helper, WORDPAD, windows_path(c.rtf(out)),
+              windows_path(shown)], log, env)
+    run_wine(["bash", wine_run, helper, "--faces", windows_path(c.rtf(out)),
+              windows_path(faces)], log, env)
+    with open(shown, encoding="utf-8") as f:
+        expect_name_lines(where, f.read().split("\n"), c, squeeze=False)
+
+    # Each name paragraph is followed by its sample, set in the face of that name.
+    with open(faces, encoding="utf-8") as f:
+        paragraphs = [line.split("\t", 1) for line in f.read().split("\n") if line]
+    at = 0
+    for _, name in c.entries:
+        while at < len(paragraphs) and paragraphs[at][1] != name:
+            at += 1
+        if at + 1 >= len(paragraphs):
+            fail("%s, %s: no name line %s with a sample after it" % (where, c.name, name))
+            break
+        if paragraphs[at + 1][0] != name:
+            fail("%s, %s: the sample of %s is set in the face %s"
+                 % (where, c.name, name, paragraphs[at + 1][0]))
+        at += 2
 
 
 def main():

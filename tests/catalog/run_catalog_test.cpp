@@ -64,10 +64,10 @@ protected:
 TEST_F(RunCatalogTest, WritesTheCatalogueAndLeavesNoState) {
     const std::string path = (folder / "tk.rtf").string();
     WriteFile(path, std::string(100000, 'x')); // an existing file is overwritten, not asked
-    RunReport report = {-1, -1, {-1, -1}};
+    RunReport report = {-1, -1, {-1, -1}, -1};
     EXPECT_EQ(Run(path, 0, &report), RunOk);
     EXPECT_EQ(report.FaceCount, 2);
-    EXPECT_EQ(report.Output.Stage, OutputStageNone);
+    EXPECT_EQ(report.Output.Stage, ReplaceStageNone);
     const std::string first = ReadFile(path);
     EXPECT_EQ(first.rfind("{\\rtf1\\ansi\r\n{\\fonttbl\r\n{\\f0\\froman\\fcharset0 Century;}", 0),
               0u);
@@ -97,12 +97,15 @@ TEST_F(RunCatalogTest, NoFaceLeavesAnExistingFileUntouched) {
     const fs::path path = folder / "kept.rtf";
     WriteFile(path, "old catalogue");
     for (const auto& script :
-         {std::vector<ScriptedFace>{}, std::vector<ScriptedFace>{{"Courier", 0x31, 0, 1}}}) {
+         {std::vector<ScriptedFace>{}, std::vector<ScriptedFace>{{"Courier", 0x31, 0, 1}},
+          std::vector<ScriptedFace>{{"Source Serif", 0x12, 0, 2}}}) {
         ScriptFonts(script);
-        RunReport report = {-1, -1, {-1, -1}};
+        RunReport report = {-1, -1, {-1, -1}, -1};
         EXPECT_EQ(Run(path.string(), 1, &report), RunNoMemory);
         EXPECT_EQ(report.FaceCount, 0);
         EXPECT_EQ(report.ListFull, 0) << "no face is not a full list";
+        EXPECT_EQ(report.PostScriptLeftOut, script.size() == 1 && script[0].FontType == 2 ? 1 : 0)
+            << "a face left out for its PostScript outlines is counted";
         EXPECT_EQ(ReadFile(path), "old catalogue");
     }
     ScriptFonts({{"Century", 0x12, 0, 4}});
@@ -130,7 +133,7 @@ TEST_F(RunCatalogTest, FilesThatCannotBeCreated) {
         SCOPED_TRACE(c.What);
         RunReport report = {};
         EXPECT_EQ(Run(c.Path, 0, &report), RunCannotCreateFile);
-        EXPECT_EQ(report.Output.Stage, OutputStageCreate);
+        EXPECT_EQ(report.Output.Stage, ReplaceStageCreate);
 #ifndef _WIN32
         EXPECT_EQ(report.Output.SystemError, c.Error) << std::strerror(report.Output.SystemError);
 #else
@@ -158,7 +161,7 @@ TEST_F(RunCatalogTest, FullDiskIsAFailureNotASuccess) {
     RunReport report = {};
     EXPECT_EQ(Run("/dev/full", 0, &report), RunCannotCreateFile);
     EXPECT_EQ(report.FaceCount, 0);
-    EXPECT_EQ(report.Output.Stage, OutputStageWrite);
+    EXPECT_EQ(report.Output.Stage, ReplaceStageWrite);
     EXPECT_EQ(report.Output.SystemError, ENOSPC);
     EXPECT_EQ(LiveListBlocks(), 0);
     EXPECT_EQ(ListHeapMisuses(), 0);
@@ -193,7 +196,7 @@ TEST_F(RunCatalogTest, AFailedWriteKeepsThePreviousCatalogue) {
         std::signal(SIGXFSZ, previousHandler);
 
         EXPECT_EQ(result, RunCannotCreateFile);
-        EXPECT_EQ(report.Output.Stage, OutputStageWrite);
+        EXPECT_EQ(report.Output.Stage, ReplaceStageWrite);
         EXPECT_EQ(report.Output.SystemError, EFBIG) << std::strerror(report.Output.SystemError);
         EXPECT_TRUE(ReadFile(path) == old) << "the previous catalogue changed";
         EXPECT_EQ(FolderNames(), std::vector<std::string>{"tk.rtf"});
@@ -202,7 +205,7 @@ TEST_F(RunCatalogTest, AFailedWriteKeepsThePreviousCatalogue) {
     EXPECT_GT(ReadFile(path).size(), 4 * 65536u);
 }
 
-#if TAVIK_OUTPUT_FILE_POSIX
+#if TAVIK_REPLACE_FILE_POSIX
 // The new file takes the old one's permissions; a symbolic link stays a link and its target
 // gets the catalogue.
 TEST_F(RunCatalogTest, ReplacingKeepsPermissionsAndLinks) {
@@ -245,7 +248,7 @@ TEST_F(RunCatalogTest, AReadOnlyFileIsRefusedAndKept) {
         RunReport report = {};
         const RunResult result = Run(path.string(), 0, &report);
         _exit(result != RunCannotCreateFile              ? 11
-              : report.Output.Stage != OutputStageCreate ? 12
+              : report.Output.Stage != ReplaceStageCreate ? 12
               : report.Output.SystemError != EACCES      ? 13
                                                          : 0);
     }

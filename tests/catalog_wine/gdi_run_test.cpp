@@ -3,13 +3,16 @@
 // The expected document is built here from GDI's own answers and the catalogue's format.
 
 #include "catalog/document.h"
+#include "catalog/face_filter.h"
 #include "catalog/font_enum.h"
 #include "catalog/font_job.h"
+#include "catalog/font_list.h"
 #include "catalog/run_catalog.h"
 #include "support/file_bytes.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -451,10 +454,10 @@ TEST_F(GdiRunTest, PathThatCannotBeCreatedFailsAndCreatesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        RunReport report = {-1, -1, {}};
+        RunReport report = {-1, -1, {}, -1};
         EXPECT_EQ(RunCatalog(Job(1, 1, "", c.SaveFile), &report), RunCannotCreateFile);
         EXPECT_EQ(report.FaceCount, 0);
-        EXPECT_EQ(report.Output.Stage, OutputStageCreate);
+        EXPECT_EQ(report.Output.Stage, ReplaceStageCreate);
         EXPECT_FALSE(fs::exists(missing));
         EXPECT_TRUE(fs::is_directory(folder));
         EXPECT_TRUE(fs::is_empty(folder));
@@ -483,7 +486,7 @@ TEST_F(GdiRunTest, ReplacesTheOldFileAndRefusesAReadOnlyOne) {
     ASSERT_TRUE(SetFileAttributesA(readOnly.string().c_str(), FILE_ATTRIBUTE_READONLY));
     RunReport report = {};
     EXPECT_EQ(RunCatalog(Job(1, 0, "", readOnly.string()), &report), RunCannotCreateFile);
-    EXPECT_EQ(report.Output.Stage, OutputStageCreate);
+    EXPECT_EQ(report.Output.Stage, ReplaceStageCreate);
     EXPECT_EQ(report.Output.SystemError, static_cast<int32_t>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(ReadFile(readOnly), "old catalogue");
     EXPECT_TRUE(GetFileAttributesA(readOnly.string().c_str()) & FILE_ATTRIBUTE_READONLY);
@@ -509,4 +512,81 @@ TEST(GdiEnumeration, ASinkReturningZeroEndsTheRequest) {
     EnumerateFonts(sets, 2, EndAtFirstAnswer, &answers);
     EXPECT_EQ(answers, (std::vector<int>{ANSI_CHARSET, SHIFTJIS_CHARSET}))
         << "one answer per request, and the next request still asked";
+}
+
+namespace {
+
+// The types GDI answers for one face name in one character set.
+struct TypedAnswers {
+    const char* Name;
+    std::vector<DWORD> Types;
+};
+
+int CALLBACK CollectTypes(const LOGFONTA* font, const TEXTMETRICA*, DWORD fontType,
+                          LPARAM answers) {
+    TypedAnswers& a = *reinterpret_cast<TypedAnswers*>(answers);
+    if (std::strcmp(font->lfFaceName, a.Name) == 0) {
+        a.Types.push_back(fontType);
+    }
+    return 1;
+}
+
+std::vector<DWORD> TypesOf(const char* name, BYTE charSet) {
+    TypedAnswers answers = {name, {}};
+    LOGFONTA wanted = {};
+    wanted.lfCharSet = charSet;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExA(screen, &wanted, CollectTypes, reinterpret_cast<LPARAM>(&answers), 0);
+    ReleaseDC(nullptr, screen);
+    return answers.Types;
+}
+
+// 見本ゴシック, the generated Japanese face with CFF outlines.
+const char CffGothic[] = "\x8c\xa9\x96{\x83S\x83V\x83"
+                         "b\x83N";
+
+} // namespace
+
+// OpenType faces with PostScript (CFF) outlines, added for this process alone: GDI answers
+// them with the device bit only, so a run leaves them out and counts them, and lists them
+// when asked for all outlines. The fonts are the native build's generated ones.
+TEST_F(GdiRunTest, PostScriptOutlinesAreCountedAndListedOnRequest) {
+    const char* folderVariable = std::getenv("TAVIK_TEST_FONTS"); // a Unix path
+    std::string fonts = std::string("Z:") + (folderVariable ? folderVariable : "");
+    std::replace(fonts.begin(), fonts.end(), '/', '\\');
+    if (!folderVariable || !fs::is_directory(fonts)) {
+        GTEST_SKIP() << "no generated test fonts (TAVIK_TEST_FONTS): build the linux preset first";
+    }
+    const std::string files[] = {fonts + "\\cff.otf", fonts + "\\cff-gothic.otf"};
+    for (const std::string& file : files) {
+        ASSERT_GT(AddFontResourceExA(file.c_str(), FR_PRIVATE, nullptr), 0) << file;
+    }
+    const std::string vertical = std::string("@") + CffGothic;
+    EXPECT_EQ(TypesOf("Tavik CFF", ANSI_CHARSET), std::vector<DWORD>{DEVICE_FONTTYPE});
+    EXPECT_EQ(TypesOf(CffGothic, SHIFTJIS_CHARSET), std::vector<DWORD>{DEVICE_FONTTYPE});
+    EXPECT_EQ(TypesOf(vertical.c_str(), SHIFTJIS_CHARSET), std::vector<DWORD>{DEVICE_FONTTYPE});
+
+    const std::string anyCffGothic = std::string("*") + CffGothic;
+    const char* patterns[] = {"Tavik CFF", anyCffGothic.c_str()};
+    SetFaceFilter(patterns, 2);
+    const fs::path path = folder / "cff.rtf";
+    const FontJob job = Job(1, 1, "", path.string());
+    RunReport report = {};
+    EXPECT_EQ(RunCatalog(job, &report), RunNoMemory);
+    EXPECT_EQ(report.PostScriptLeftOut, 3);
+    EXPECT_FALSE(fs::exists(path));
+
+    SetKeptOutlines(KeepAllOutlines);
+    EXPECT_EQ(RunCatalog(job, &report), RunOk);
+    SetKeptOutlines(KeepTrueTypeOutlines);
+    SetFaceFilter(nullptr, 0);
+    EXPECT_EQ(report.FaceCount, 3);
+    EXPECT_EQ(report.PostScriptLeftOut, 0);
+    const std::string doc = ReadFile(path);
+    EXPECT_TRUE(HasTableEntry(doc, 0, "Tavik CFF"));
+    EXPECT_NE(doc.find("\\fcharset128 @\x8c\xa9"), std::string::npos) << doc.substr(0, 300);
+
+    for (const std::string& file : files) {
+        EXPECT_TRUE(RemoveFontResourceExA(file.c_str(), FR_PRIVATE, nullptr)) << file;
+    }
 }

@@ -97,18 +97,42 @@ cases=$(
 help|both|0|--help|||^usage: tavik-catalog \[options\]$|^使い方: tavik-catalog \[オプション\]$|
 help, short|both|0|-h|||^usage: tavik-catalog|^使い方: tavik-catalog|
 version|both|0|--version|||^tavik-catalog \(Tavik\) @VERSION@$|^tavik-catalog \(Tavik\) @VERSION@$|
-the defaults|both|0|||tk.rtf|tk\.rtf: [0-9]+ faces$|tk\.rtf: [0-9]+ 書体$|! grep -aq fcharset128 tk.rtf && head -c 13 tk.rtf | od -c | grep -q '\\r  \\n'
-short options combined|both|0|-jvo j.rtf||j.rtf|j\.rtf: [0-9]+ faces$|j\.rtf: [0-9]+ 書体$|grep -aq 'fcharset128 @' j.rtf
-the value joined to -o|both|0|-ojoined.rtf||joined.rtf|joined\.rtf: [0-9]+ faces$|joined\.rtf: [0-9]+ 書体$|
-an old file is replaced|both|0|-o tk.rtf|printf old >tk.rtf|tk.rtf|tk\.rtf: [0-9]+ faces$|tk\.rtf: [0-9]+ 書体$|grep -aq fonttbl tk.rtf
+the defaults|both|0|||tk.rtf|tk\.rtf: [0-9]+ faces|tk\.rtf: [0-9]+ 書体|! grep -aq fcharset128 tk.rtf && head -c 13 tk.rtf | od -c | grep -q '\\r  \\n'
+short options combined|both|0|-jvo j.rtf||j.rtf|j\.rtf: [0-9]+ faces|j\.rtf: [0-9]+ 書体|grep -aq 'fcharset128 @' j.rtf
+the value joined to -o|both|0|-ojoined.rtf||joined.rtf|joined\.rtf: [0-9]+ faces|joined\.rtf: [0-9]+ 書体|
+an old file is replaced|both|0|-o tk.rtf|printf old >tk.rtf|tk.rtf|tk\.rtf: [0-9]+ faces|tk\.rtf: [0-9]+ 書体|grep -aq fonttbl tk.rtf
 a sample and a size|both|0|-j --sample=あいう --name-size 9 --output s.rtf||s.rtf|s\.rtf: |s\.rtf: |grep -aqF "\\par \\u12354\\'82\\'A0\\u12356\\'82\\'A2\\u12358\\'82\\'A4\\par\\pard\\par}" s.rtf && grep -aqF '{\keepn\fs18\f' s.rtf
-any characters in a path|native|0|-o Bücher.rtf||Bücher.rtf|/Bücher\.rtf: [0-9]+ faces$|/Bücher\.rtf: [0-9]+ 書体$|
-Hangul and an emoji|native|0|-o 한국어😀.rtf||한국어😀.rtf|/한국어😀\.rtf: [0-9]+ faces$|/한국어😀\.rtf: [0-9]+ 書体$|
-bytes that are no UTF-8|native|0|-o "$latin1_name"||"$latin1_name"|\.rtf: [0-9]+ faces$|\.rtf: [0-9]+ 書体$|
-the longest path|native|0|-o "$long259"|mkdir "$long_folder"|"$long_folder"|\.rtf: [0-9]+ faces$|\.rtf: [0-9]+ 書体$|test -s "$long259"
-a Japanese path|wine|0|-o ソ表.rtf||ソ表.rtf|ソ表\.rtf: [0-9]+ faces$|ソ表\.rtf: [0-9]+ 書体$|
+any characters in a path|native|0|-o Bücher.rtf||Bücher.rtf|/Bücher\.rtf: [0-9]+ faces|/Bücher\.rtf: [0-9]+ 書体|
+Hangul and an emoji|native|0|-o 한국어😀.rtf||한국어😀.rtf|/한국어😀\.rtf: [0-9]+ faces|/한국어😀\.rtf: [0-9]+ 書体|
+bytes that are no UTF-8|native|0|-o "$latin1_name"||"$latin1_name"|\.rtf: [0-9]+ faces|\.rtf: [0-9]+ 書体|
+the longest path|native|0|-o "$long259"|mkdir "$long_folder"|"$long_folder"|\.rtf: [0-9]+ faces|\.rtf: [0-9]+ 書体|test -s "$long259"
+a Japanese path|wine|0|-o ソ表.rtf||ソ表.rtf|ソ表\.rtf: [0-9]+ faces|ソ表\.rtf: [0-9]+ 書体|
 unknown option|both|64|--frobnicate|||^tavik-catalog: --frobnicate: unknown option$|^tavik-catalog: --frobnicate: 不明なオプションです$|
 unknown short option|both|64|-jx|||^tavik-catalog: -x: unknown option$|^tavik-catalog: -x: 不明なオプションです$|
+a prefix of an option|both|64|--out x.rtf|||^tavik-catalog: --out: unknown option$|^tavik-catalog: --out: 不明なオプションです$|
+an option with more letters|both|64|--outputs x.rtf|||^tavik-catalog: --outputs: unknown option$|^tavik-catalog: --outputs: 不明なオプションです$|
+a longer sample option|both|64|-j --samplex t|||^tavik-catalog: --samplex: unknown option$|^tavik-catalog: --samplex: 不明なオプションです$|
+-- ends the options|both|0|-j --||tk.rtf|tk\.rtf: [0-9]+ faces|tk\.rtf: [0-9]+ 書体|grep -aq fcharset128 tk.rtf
+an option after --|both|64|-- -j|||^tavik-catalog: -j: unexpected argument$|^tavik-catalog: -j: 余分な引数です$|
+-- as the output's name|native|0|-o --||--|--: [0-9]+ faces|--: [0-9]+ 書体|
+an operand after --version|both|64|--version extra|||^tavik-catalog: extra: unexpected argument$|^tavik-catalog: extra: 余分な引数です$|
+an unknown option after --help|both|64|--help --bogus|||^tavik-catalog: --bogus: unknown option$|^tavik-catalog: --bogus: 不明なオプションです$|
+--help with an option|both|64|-j --help|||^tavik-catalog: --help: takes no other option$|^tavik-catalog: --help: ほかのオプションと共には指定できません$|
+-h among short options|both|64|-jh|||^tavik-catalog: -h: takes no other option$|^tavik-catalog: -h: ほかのオプションと共には指定できません$|
+--version and --help|both|64|--version --help|||^tavik-catalog: --help: takes no other option$|^tavik-catalog: --help: ほかのオプション|
+a lone [ in a pattern|both|64|--family '['|||^tavik-catalog: --family: '\[': a '\[' without its '\]'$|^tavik-catalog: --family: '\[': '\[' に対応する '\]' がありません$|
+a set left open|both|64|--family 'IPA[Go*'|||^tavik-catalog: --family: 'IPA\[Go\*': a '\[' without its '\]'$|^tavik-catalog: --family: 'IPA\[Go\*': '\['|
+a backward range|both|64|--family '[z-a]*'|||^tavik-catalog: --family: '\[z-a\]\*': a range whose end comes before its start$|^tavik-catalog: --family: '\[z-a\]\*': 範囲の終わりが始まりより前にあります$|
+a \ at the end of a pattern|both|64|--family 'Tavik\'|||^tavik-catalog: --family: 'Tavik\\': a '\\' at the end, with nothing to take as it is$|^tavik-catalog: --family: 'Tavik\\': 末尾の '\\' の後に文字がありません$|
+a Japanese pattern left open|both|64|-j --family '[見本'|||^tavik-catalog: --family: '\[見本': a '\['|^tavik-catalog: --family: '\[見本': '\[' に対応する|
+outlines missing|both|64|--outlines|||^tavik-catalog: --outlines: needs truetype or all$|^tavik-catalog: --outlines: truetype または all が必要です$|
+outlines unknown|both|64|--outlines=cff|||^tavik-catalog: --outlines: needs truetype or all$|^tavik-catalog: --outlines: truetype または all が必要です$|
+PostScript faces left out, and counted|native|0|-jv -o f.rtf||f.rtf|f\.rtf: [0-9]+ faces; 3 faces with PostScript outlines left out \(--outlines all lists them\)$|f\.rtf: [0-9]+ 書体; PostScript アウトラインの 3 書体は載せていません \(--outlines all で載せる\)$|! grep -aq 'Tavik CFF' f.rtf
+the PostScript faces' count follows the job|native|0|--family 'Tavik C*' -o f.rtf||f.rtf|f\.rtf: 2 faces; 1 face with PostScript outlines left out \(--outlines all lists it\)$|f\.rtf: 2 書体; PostScript アウトラインの 1 書体は載せていません|table_is f.rtf 'Tavik Collection One' 'Tavik Collection Two'
+all outlines|native|0|-jv --outlines all --family 'Tavik CFF' --family '*見本ゴシック' -o f.rtf||f.rtf|f\.rtf: 3 faces$|f\.rtf: 3 書体$|[ "$(grep -ac fcharset f.rtf)" -eq 3 ] && grep -aq 'fcharset0 Tavik CFF;' f.rtf && [ "$(LC_ALL=C grep -ac "fcharset128 @\?$(printf '\x8c\xa9')" f.rtf)" -eq 2 ]
+truetype outlines named|native|0|--outlines truetype --family 'Tavik CFF' --family 'Tavik Roman' -o f.rtf||f.rtf|f\.rtf: 2 faces; 1 face with PostScript|f\.rtf: 2 書体; PostScript|table_is f.rtf 'Tavik Roman' 'Tavik Roman'
+only PostScript faces match|native|1|--family 'Tavik CFF' -o kept.rtf|printf old >kept.rtf|kept.rtf=old|^tavik-catalog: 1 face with PostScript outlines left out \(--outlines all lists it\)$|^tavik-catalog: PostScript アウトラインの 1 書体は載せていません \(--outlines all で載せる\)$|grep -q 'no TrueType face matches --family\|TrueType フォントがありません' "$work/err.txt"
+no face of any outline|native|1|--outlines all --family nothing -o kept.rtf|printf old >kept.rtf|kept.rtf=old|^tavik-catalog: no face matches --family$|^tavik-catalog: --family に合うフォントがありません。$|
 the way to the help|both|64|-x|||^Try 'tavik-catalog --help'\.$|^詳しくは 'tavik-catalog --help' を実行してください。$|
 size zero|both|64|--name-size 0|||^tavik-catalog: --name-size: needs a whole number from 1 to 999$|^tavik-catalog: --name-size: 1 から 999 までの整数が必要です$|
 size too large|both|64|--name-size 1000|||^tavik-catalog: --name-size: needs a whole number|^tavik-catalog: --name-size: 1 から 999|
@@ -132,14 +156,14 @@ a folder as the path|native|2|-o sub|mkdir sub|sub|^tavik-catalog: cannot create
 a folder as the path|wine|2|-o sub|mkdir sub|sub|^tavik-catalog: cannot create 'sub': Access denied\.$|^tavik-catalog: ファイルを作成できません。'sub': アクセスが拒否されました。$|
 a read-only file|native|2|-o ro.rtf|printf old >ro.rtf; chmod 444 ro.rtf; as_nobody=1|ro.rtf=old|^tavik-catalog: cannot create 'ro\.rtf': Permission denied$|^tavik-catalog: ファイルを作成できません。'ro\.rtf': 許可がありません$|
 a read-only file|wine|2|-o ro.rtf|printf old >ro.rtf; chmod 444 ro.rtf|ro.rtf=old|^tavik-catalog: cannot create 'ro\.rtf': Access denied\.$|^tavik-catalog: ファイルを作成できません。'ro\.rtf': アクセスが拒否されました。$|
-a full disk|native|2|-o /dev/full|||^tavik-catalog: cannot write '/dev/full': No space left on device$|^tavik-catalog: ファイルを作成できません。'/dev/full': デバイスに空き領域がありません$|
-a write fails over an old file|native|2|-o tk.rtf|printf old >tk.rtf; size_limit=1|tk.rtf=old|^tavik-catalog: cannot write 'tk\.rtf': File too large$|^tavik-catalog: ファイルを作成できません。'tk\.rtf': ファイルが大きすぎます$|
+a full disk|native|2|-o /dev/full|||^tavik-catalog: cannot write '/dev/full': No space left on device$|^tavik-catalog: ファイルに書き込めません。'/dev/full': デバイスに空き領域がありません$|
+a write fails over an old file|native|2|-o tk.rtf|printf old >tk.rtf; size_limit=1|tk.rtf=old|^tavik-catalog: cannot write 'tk\.rtf': File too large$|^tavik-catalog: ファイルに書き込めません。'tk\.rtf': ファイルが大きすぎます$|
 no face at all|native|1|-o kept.rtf|printf old >kept.rtf; export FONTCONFIG_FILE=$TAVIK_EMPTY_FONTCONFIG|kept.rtf=old|^tavik-catalog: no TrueType face found$|^tavik-catalog: TrueType フォントが見つかりません。$|
 a family's faces, the Latin default among them|native|0|--family 'tavik s*' -o f.rtf||f.rtf|f\.rtf: 4 faces$|f\.rtf: 4 書体$|table_is f.rtf 'Tavik Script' 'Tavik Slanted' 'Tavik Swiss' 'Tavik Symbol' && grep -aqF '{\keepn\fs22\f1Tavik Swiss\par}' f.rtf
 the Latin default left out|native|0|--family 'Tavik Swiss' -o f.rtf||f.rtf|f\.rtf: 1 face$|f\.rtf: 1 書体$|table_is f.rtf 'Tavik Swiss' && grep -aqF '{\keepn\fs22\f0Tavik Swiss\par}' f.rtf
 several patterns|native|0|--family 'Tavik Roman' --family 'TAVIK MONO' -o f.rtf||f.rtf|f\.rtf: 3 faces$|f\.rtf: 3 書体$|table_is f.rtf 'Tavik Mono' 'Tavik Roman' 'Tavik Roman'
 a Japanese pattern|native|0|-j --family 'テスト*' -o f.rtf||f.rtf|f\.rtf: 2 faces$|f\.rtf: 2 書体$|[ "$(grep -ac fcharset f.rtf)" -eq 2 ] && grep -aq 'fcharset0\\cpg932 ' f.rtf && grep -aq 'fcharset128 ' f.rtf
-the IPA faces|wine|0|-j --family 'IPA*' -o f.rtf||f.rtf|f\.rtf: [0-9]+ faces$|f\.rtf: [0-9]+ 書体$|[ "$(grep -ac 'fcharset128 IPA' f.rtf)" -ge 4 ] && ! grep -a 'fcharset' f.rtf | grep -av 'fcharset[0-9]*[^ ]* IPA'
+the IPA faces|wine|0|-j --family 'IPA*' -o f.rtf||f.rtf|f\.rtf: [0-9]+ faces|f\.rtf: [0-9]+ 書体|[ "$(grep -ac 'fcharset128 IPA' f.rtf)" -ge 4 ] && ! grep -a 'fcharset' f.rtf | grep -av 'fcharset[0-9]*[^ ]* IPA'
 no face matches|both|1|--family nothing -o kept.rtf|printf old >kept.rtf|kept.rtf=old|^tavik-catalog: no TrueType face matches --family$|^tavik-catalog: --family に合う TrueType フォントがありません。$|
 CASES
 )
@@ -199,6 +223,21 @@ for options in "" "-jv --sample=あ"; do
   fi
 done
 
+# A standard output that takes nothing (closed): the write's failure, in both languages.
+if [ "$platform" = native ]; then
+  cd "$work" || exit 1
+  for expected in "C|^tavik-catalog: cannot write to the standard output: Bad file descriptor$" \
+    "ja_JP.UTF-8|^tavik-catalog: 標準出力に書き込めません。不正なファイル記述子です$"; do
+    run_tool "${expected%%|*}" -o - 2>closed.err </dev/null >&-
+    code=$?
+    if [ "$code" -eq 2 ] && grep -qE -- "${expected#*|}" closed.err; then
+      passed=$((passed + 1))
+    else
+      fail "-o - closed [${expected%%|*}]: status $code, $(head -c 300 closed.err)"
+    fi
+  done
+fi
+
 # Windows: a message to a console is text whatever the console's code page (the wide output),
 # here with the console switched to code page 437, where code page 932 bytes would not read.
 if [ "$platform" = wine ]; then
@@ -210,6 +249,22 @@ if [ "$platform" = wine ]; then
     passed=$((passed + 1))
   else
     fail "a message to a console: $(head -c 400 console.out | od -c | head -5)"
+  fi
+fi
+
+# Windows: the arguments are the command line split as the C runtime splits it, whatever else
+# would split it otherwise (the shell's own split joins "a""b" -j ... into one argument), and a
+# Japanese path among them reaches the file.
+if [ "$platform" = wine ]; then
+  mkdir "$work/split" && cd "$work/split" || exit 1
+  exe=$(winepath -w "${tool[-1]}" 2>/dev/null)
+  printf '"%s" --sample "a""b" -j -o 表示2.rtf\r\n' "$exe" | iconv -f UTF-8 -t CP932 >split.bat
+  TAVIK_WINE_LOCALE=ja_JP.UTF-8 "${tool[@]:0:${#tool[@]}-1}" cmd /c split.bat >split.out 2>&1 </dev/null
+  code=$?
+  if [ "$code" -eq 0 ] && grep -aqF 'a"b\par' 表示2.rtf 2>/dev/null; then
+    passed=$((passed + 1))
+  else
+    fail "--sample \"a\"\"b\" -o 表示2.rtf through cmd: status $code, $(iconv -f CP932 -t UTF-8 split.out | head -c 300)"
   fi
 fi
 

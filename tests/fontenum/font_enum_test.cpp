@@ -97,6 +97,8 @@ const std::vector<std::string> AllAnswers = {
     "128 4 22 Tavik Collection Two",
     // gothic-en.ttf: a Japanese face with an English name only.
     "128 4 22 Tavik Gothic", "128 4 31 \\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
+    // cff-gothic.otf: 見本ゴシック, a Japanese device font.
+    "128 2 22 \\x8c\\xa9\\x96{\\x83S\\x83V\\x83b\\x83N",
     "128 4 12 \\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f\\x91"
     "\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9\\x91\\xcc",
     // "@A" and 14 characters: the 15th would make 32 bytes.
@@ -104,6 +106,7 @@ const std::vector<std::string> AllAnswers = {
     "\\x91\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9",
     "128 4 22 @Tavik Collection Two", "128 4 22 @Tavik Gothic",
     "128 4 31 @\\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
+    "128 2 22 @\\x8c\\xa9\\x96{\\x83S\\x83V\\x83b\\x83N",
     "128 4 12 @\\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f"
     "\\x91\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9\\x91\\xcc",
     // Never answered: no-os2.ttf (no OS/2 table), bitmap.bdf (not sfnt), no-outlines.ttf.
@@ -144,7 +147,7 @@ std::vector<std::string> ListedNames() {
     return names;
 }
 
-TEST(FontconfigEnumeration, TheCatalogueKeepsTrueTypeFacesOnly) {
+TEST(FontconfigEnumeration, TheCatalogueKeepsTrueTypeFacesUnlessAskedForAll) {
     char sample[64] = "";
     char file[260] = "unused.rtf";
     FontJob job = {1, 0, 11, 18, sample, sizeof sample, file, sizeof file};
@@ -159,16 +162,30 @@ TEST(FontconfigEnumeration, TheCatalogueKeepsTrueTypeFacesOnly) {
     EXPECT_EQ(names.size(), 17u + 3u + 1u + 5u);
     for (const std::string& name : names) {
         EXPECT_NE(name, "Tavik CFF");
+        EXPECT_NE(name, "\x8c\xa9\x96{\x83S\x83V\x83" "b\x83N") << "見本ゴシック";
         EXPECT_NE(name[0], '@') << name;
     }
     EXPECT_EQ(names[latinDefault], "Tavik Collection One"); // the first roman face of set 0
     EXPECT_EQ(japaneseDefault, 17 + 3 + 1);
+
+    EXPECT_EQ(PostScriptFacesLeftOut(), 2) << "Tavik CFF and 見本ゴシック, not its vertical twin";
 
     job.Vertical = 1;
     BuildFontList(job);
     names = ListedNames();
     ReleaseFontList();
     EXPECT_EQ(names.size(), 17u + 3u + 3u + 1u + 10u);
+    EXPECT_EQ(PostScriptFacesLeftOut(), 3);
+
+    // On request the PostScript faces join the list in their places.
+    SetKeptOutlines(KeepAllOutlines);
+    BuildFontList(job);
+    const std::vector<std::string> all = ListedNames();
+    ReleaseFontList();
+    SetKeptOutlines(KeepTrueTypeOutlines);
+    EXPECT_EQ(PostScriptFacesLeftOut(), 0);
+    EXPECT_EQ(all.size(), names.size() + 3u);
+    EXPECT_EQ(all[1], "Tavik CFF");
 }
 
 // An environment variable as it was before a test changed it.

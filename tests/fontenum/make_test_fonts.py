@@ -59,6 +59,10 @@ FONTS = [
     ("no-os2.ttf", {ENGLISH: "Tavik No OS2"}, REGULAR, LATIN1, (2, 11, 3), 0, "glyf",
      {"no-os2": True}),
     ("cff.otf", {ENGLISH: "Tavik CFF"}, REGULAR, LATIN1, (2, 11, 3), 0, "cff", {}),
+    # A Japanese face with CFF outlines, as most Linux desktops' Japanese faces are: a device
+    # font with its "@" twin.
+    ("cff-gothic.otf", {ENGLISH: "Tavik CFF Gothic", JAPANESE_LANG: "見本ゴシック"}, REGULAR,
+     JAPANESE, (2, 11, 3), 0, "cff", {}),
     ("mincho.ttf", {ENGLISH: "Tavik Mincho", JAPANESE_LANG: "テスト明朝"}, REGULAR,
      LATIN1 | JAPANESE, (2, 2, 9), 0, "glyf", {}),
     ("gothic-en.ttf", {ENGLISH: "Tavik Gothic"}, REGULAR, JAPANESE, (2, 11, 3), 0, "glyf", {}),

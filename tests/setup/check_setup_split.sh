@@ -7,15 +7,25 @@
 #      step run again installs nothing.
 #   3. With --tests: the second command, scripts/test.sh, on the same system, then the test
 #      step run again installs nothing.
+# With --fonts, the given Debian packages are installed first, as on a machine that has more
+# fonts than the project's own (a desktop's, or what Ghostscript and LibreOffice pull in): the
+# catalogue and every test must give the same verdicts over them.
 # Needs root (chroot, mounts) and the registry; a few minutes, more with --tests.
-# usage: check_setup_split.sh [--tests] [FOLDER]   FOLDER (default /tmp/tavik-setup-check)
-#   holds the new system and a tarball of the bare one for the next check.
+# usage: check_setup_split.sh [--tests] [--fonts "PACKAGE..."] [FOLDER]
+#   FOLDER (default /tmp/tavik-setup-check) holds the new system and a tarball of the bare one
+#   for the next check.
 set -euo pipefail
 with_tests=""
-if [ "${1:-}" = --tests ]; then
-  with_tests=1
+font_packages=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --tests) with_tests=1 ;;
+    --fonts) font_packages=${2:?"check_setup_split: --fonts needs a list of packages"}; shift ;;
+    -*) echo "usage: check_setup_split.sh [--tests] [--fonts \"PACKAGE...\"] [FOLDER]" >&2; exit 64 ;;
+    *) break ;;
+  esac
   shift
-fi
+done
 folder=$(realpath -m "${1:-/tmp/tavik-setup-check}")
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 [ "$(id -u)" -eq 0 ] || { echo "check_setup_split: needs root" >&2; exit 1; }
@@ -69,8 +79,10 @@ mkdir -p "$root/src"
 git -C "$source_dir" ls-files -z | (cd "$source_dir" && tar --null -T - -cf -) | tar -xf - -C "$root/src"
 
 in_root() {
+  # A bound on the build's jobs, where the caller set one (the machine may be shared).
   chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 TERM=dumb bash -c "$1"
+    HOME=/root LANG=C.UTF-8 TERM=dumb ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL} \
+    bash -c "$1"
 }
 installed_kib() {
   in_root "dpkg-query -W -f '\${Installed-Size}\n'" | awk '{s += $1} END {print s}'
@@ -78,6 +90,14 @@ installed_kib() {
 
 source "$source_dir/tests/support/check.sh"
 
+if [ -n "$font_packages" ]; then
+  echo "check: installing the fonts $font_packages"
+  in_root "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+    --no-install-recommends $font_packages" >"$folder/fonts.log" 2>&1 \
+    || { tail -20 "$folder/fonts.log"; echo "check_setup_split: the fonts did not install" >&2; exit 1; }
+  in_root "dpkg -L $font_packages" | grep -E '[.](ttf|ttc|otf|otc|pfb)$' >"$folder/fonts.txt" || true
+  echo "check: $(wc -l <"$folder/fonts.txt") font files installed (their list: $folder/fonts.txt)"
+fi
 bare=$(installed_kib)
 start=$(date +%s)
 status=0
@@ -110,6 +130,7 @@ if [ -n "$with_tests" ]; then
   epoch=$(git -C "$source_dir" log -1 --format=%ct)
   in_root "cd /src && SOURCE_DATE_EPOCH=$epoch bash scripts/test.sh" >"$folder/test.log" 2>&1 || status=$?
   echo "check: scripts/test.sh took $(($(date +%s) - start)) s; installed $(( ($(installed_kib) - before) / 1024 )) MiB more"
+  sed -n '/^=== test: summary/,$p' "$folder/test.log"
   check "the second command runs every test green" test "$status" -eq 0
   again=$(in_root "cd /src && bash scripts/setup.sh test" 2>&1)
   check "the test step run again installs nothing" test -z "$again"

@@ -97,4 +97,33 @@ TEST_F(DialogRules, AccessKeysMoveTheFocusOrPressTheButton) {
     }
 }
 
+// A group's key goes to the group's first control, not back to the one last focused in it.
+TEST_F(DialogRules, AGroupsAccessKeyGoesToItsFirstControlWhereverTheFocusWasInIt) {
+    struct Case {
+        const char* What;
+        char Letter;
+        int LastInGroup; // focused before the key; then Close, unless it stays there
+        bool StaysThere;
+        int Focus;
+    } cases[] = {
+        {"D after the sample field", 'D', IDC_ADDSAMPLE, false, IDC_DBCS},
+        {"D after the vertical box", 'D', IDC_VERTICAL, false, IDC_DBCS},
+        {"D from the vertical box itself", 'D', IDC_VERTICAL, true, IDC_DBCS},
+        {"O after the sample size", 'O', IDC_SAMPLESIZE, false, IDC_NAMESIZE},
+        {"O from the sample size itself", 'O', IDC_SAMPLESIZE, true, IDC_NAMESIZE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        OpenDialog();
+        Click(IDC_DBCS); // Japanese on: every control of both groups enabled
+        FocusOn(c.LastInGroup);
+        ASSERT_EQ(FocusedControl(), c.LastInGroup);
+        if (!c.StaysThere) {
+            FocusOn(IDCANCEL);
+        }
+        PressAccessKey(c.Letter);
+        EXPECT_EQ(FocusedControl(), c.Focus);
+    }
+}
+
 } // namespace

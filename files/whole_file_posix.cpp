@@ -1,4 +1,4 @@
-#include "text/whole_file_posix.h"
+#include "files/whole_file_posix.h"
 
 #include <cerrno>
 #include <cstdlib>

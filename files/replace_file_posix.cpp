@@ -1,4 +1,4 @@
-#include "catalog/output_file.h"
+#include "files/replace_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -15,18 +15,18 @@
 
 namespace {
 
-bool Fail(CatalogFile& file, int32_t stage, int error) {
-    if (file.Failure.Stage == OutputStageNone) {
+bool Fail(FileReplacement& file, int32_t stage, int error) {
+    if (file.Failure.Stage == ReplaceStageNone) {
         file.Failure = {stage, error};
     }
     return false;
 }
 
-int Descriptor(const CatalogFile& file) {
+int Descriptor(const FileReplacement& file) {
     return static_cast<int>(file.Handle);
 }
 
-bool CopyPath(char (&out)[CatalogFilePathCapacity], const char* path) {
+bool CopyPath(char (&out)[ReplacePathCapacity], const char* path) {
     const size_t length = std::strlen(path);
     if (length >= sizeof out) {
         return false;
@@ -43,13 +43,13 @@ size_t NameStart(const char* path) {
 
 // A target that is not a regular file (a device, a pipe, a link to nothing yet) is opened as
 // the C runtime would open it: there is nothing to replace.
-bool OpenInPlace(CatalogFile& file, const char* path) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+bool OpenInPlace(FileReplacement& file, const char* path) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, file.Options.NewFileMode);
     if (fd < 0) {
-        return Fail(file, OutputStageCreate, errno);
+        return Fail(file, ReplaceStageCreate, errno);
     }
     file.Handle = fd;
-    file.InPlace = 1;
+    file.Method = ReplaceStreamed;
     return true;
 }
 
@@ -71,7 +71,7 @@ unsigned NextRandom() {
 
 // A new, unique file in the target's folder. Created with mode 0666 as the C runtime creates
 // files, so the umask applies as it would to the target itself.
-bool CreateTemporary(CatalogFile& file) {
+bool CreateTemporary(FileReplacement& file) {
     const size_t folder = NameStart(file.Target);
     const char* name = file.Target + folder;
     // A name may have 255 bytes; the dot and the suffix need 8.
@@ -82,9 +82,10 @@ bool CreateTemporary(CatalogFile& file) {
                           static_cast<int>(folder), file.Target, nameLength, name, NextRandom());
         if (n < 0 || static_cast<size_t>(n) >= sizeof file.Temporary) {
             file.Temporary[0] = '\0';
-            return Fail(file, OutputStageCreate, ENAMETOOLONG);
+            return Fail(file, ReplaceStageCreate, ENAMETOOLONG);
         }
-        const int fd = open(file.Temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd =
+            open(file.Temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, file.Options.NewFileMode);
         if (fd >= 0) {
             file.Handle = fd;
             return true;
@@ -92,16 +93,16 @@ bool CreateTemporary(CatalogFile& file) {
         if (errno != EEXIST) {
             const int error = errno;
             file.Temporary[0] = '\0';
-            return Fail(file, OutputStageCreate, error);
+            return Fail(file, ReplaceStageCreate, error);
         }
     }
     file.Temporary[0] = '\0';
-    return Fail(file, OutputStageCreate, EEXIST);
+    return Fail(file, ReplaceStageCreate, EEXIST);
 }
 
 // The new file gets the permissions and, where this process may give them, the owner of the
 // file it replaces.
-void KeepOwnerAndMode(const CatalogFile& file) {
+void KeepOwnerAndMode(const FileReplacement& file) {
     struct stat old = {};
     if (stat(file.Target, &old) != 0 || !S_ISREG(old.st_mode)) {
         return;
@@ -115,7 +116,7 @@ void KeepOwnerAndMode(const CatalogFile& file) {
 
 // A rename is durable once its folder is.
 void SyncFolderOf(const char* path) {
-    char folder[CatalogFilePathCapacity];
+    char folder[ReplacePathCapacity];
     const size_t length = NameStart(path);
     if (length == 0) {
         folder[0] = '.';
@@ -131,26 +132,28 @@ void SyncFolderOf(const char* path) {
     }
 }
 
-void Reset(CatalogFile& file) {
+void Reset(FileReplacement& file, const ReplaceOptions& options) {
+    file.Options = options;
     file.Handle = -1;
-    file.InPlace = 0;
+    file.TargetHandle = -1;
+    file.Method = ReplaceByRename;
     file.Standard = 0;
-    file.Failure = {OutputStageNone, 0};
+    file.Failure = {ReplaceStageNone, 0};
     file.Target[0] = '\0';
     file.Temporary[0] = '\0';
 }
 
 } // namespace
 
-bool OpenCatalogFile(CatalogFile& file, const char* path) {
-    Reset(file);
+bool BeginReplacement(FileReplacement& file, const char* path, const ReplaceOptions& options) {
+    Reset(file, options);
     if (*path == '\0') {
-        return Fail(file, OutputStageCreate, ENOENT);
+        return Fail(file, ReplaceStageCreate, ENOENT);
     }
     struct stat target = {};
     if (stat(path, &target) == 0) {
         if (S_ISDIR(target.st_mode)) {
-            return Fail(file, OutputStageCreate, EISDIR);
+            return Fail(file, ReplaceStageCreate, EISDIR);
         }
         if (!S_ISREG(target.st_mode)) {
             return OpenInPlace(file, path);
@@ -158,16 +161,16 @@ bool OpenCatalogFile(CatalogFile& file, const char* path) {
         // Replaced only where it could be written to: a read-only file stays read-only.
         const int probe = open(path, O_WRONLY | O_CLOEXEC);
         if (probe < 0) {
-            return Fail(file, OutputStageCreate, errno);
+            return Fail(file, ReplaceStageCreate, errno);
         }
         close(probe);
         // Replaced where it really is, so that a symbolic link stays a link.
         char resolved[PATH_MAX];
         if (!realpath(path, resolved)) {
-            return Fail(file, OutputStageCreate, errno);
+            return Fail(file, ReplaceStageCreate, errno);
         }
         if (!CopyPath(file.Target, resolved)) {
-            return Fail(file, OutputStageCreate, ENAMETOOLONG);
+            return Fail(file, ReplaceStageCreate, ENAMETOOLONG);
         }
     } else if (errno == ENOENT) {
         struct stat link = {};
@@ -175,27 +178,28 @@ bool OpenCatalogFile(CatalogFile& file, const char* path) {
             return OpenInPlace(file, path); // a link to a file still to be made
         }
         if (path[NameStart(path)] == '\0') {
-            return Fail(file, OutputStageCreate, EISDIR); // "folder/": no file name
+            return Fail(file, ReplaceStageCreate, EISDIR); // "folder/": no file name
         }
         if (!CopyPath(file.Target, path)) {
-            return Fail(file, OutputStageCreate, ENAMETOOLONG);
+            return Fail(file, ReplaceStageCreate, ENAMETOOLONG);
         }
     } else {
-        return Fail(file, OutputStageCreate, errno);
+        return Fail(file, ReplaceStageCreate, errno);
     }
     return CreateTemporary(file);
 }
 
-bool OpenCatalogStandardOutput(CatalogFile& file) {
-    Reset(file);
+bool BeginStandardOutput(FileReplacement& file) {
+    Reset(file, {0, 0});
     file.Handle = STDOUT_FILENO;
-    file.InPlace = 1;
+    file.Method = ReplaceStreamed;
     file.Standard = 1;
     return true;
 }
 
-bool WriteCatalogFile(CatalogFile& file, const char* bytes, size_t count) {
-    if (file.Failure.Stage != OutputStageNone) {
+bool WriteReplacement(FileReplacement& file, const void* data, size_t count) {
+    const char* bytes = static_cast<const char*>(data);
+    if (file.Failure.Stage != ReplaceStageNone) {
         return false;
     }
     while (count > 0) {
@@ -204,7 +208,7 @@ bool WriteCatalogFile(CatalogFile& file, const char* bytes, size_t count) {
             continue;
         }
         if (n <= 0) {
-            return Fail(file, OutputStageWrite, n < 0 ? errno : EIO);
+            return Fail(file, ReplaceStageWrite, n < 0 ? errno : EIO);
         }
         bytes += n;
         count -= static_cast<size_t>(n);
@@ -212,44 +216,46 @@ bool WriteCatalogFile(CatalogFile& file, const char* bytes, size_t count) {
     return true;
 }
 
-bool CommitCatalogFile(CatalogFile& file) {
+bool CommitReplacement(FileReplacement& file) {
     if (file.Standard) {
-        return file.Failure.Stage == OutputStageNone;
+        return file.Failure.Stage == ReplaceStageNone;
     }
-    if (file.Failure.Stage != OutputStageNone) {
-        DiscardCatalogFile(file);
+    if (file.Failure.Stage != ReplaceStageNone) {
+        AbandonReplacement(file);
         return false;
     }
-    if (file.InPlace) {
+    if (file.Method == ReplaceStreamed) {
         const int closed = close(Descriptor(file));
         file.Handle = -1;
-        return closed == 0 || Fail(file, OutputStageWrite, errno);
+        return closed == 0 || Fail(file, ReplaceStageWrite, errno);
     }
     KeepOwnerAndMode(file);
     // Every byte on the disk before the name moves: a crash cannot leave an empty catalogue.
-    if (fsync(Descriptor(file)) != 0) {
-        Fail(file, OutputStageWrite, errno);
-        DiscardCatalogFile(file);
+    if (file.Options.Durable && fsync(Descriptor(file)) != 0) {
+        Fail(file, ReplaceStageWrite, errno);
+        AbandonReplacement(file);
         return false;
     }
     const int closed = close(Descriptor(file));
     file.Handle = -1;
     if (closed != 0) {
-        Fail(file, OutputStageWrite, errno);
-        DiscardCatalogFile(file);
+        Fail(file, ReplaceStageWrite, errno);
+        AbandonReplacement(file);
         return false;
     }
     if (rename(file.Temporary, file.Target) != 0) {
-        Fail(file, OutputStageReplace, errno);
-        DiscardCatalogFile(file);
+        Fail(file, ReplaceStageReplace, errno);
+        AbandonReplacement(file);
         return false;
     }
     file.Temporary[0] = '\0';
-    SyncFolderOf(file.Target);
+    if (file.Options.Durable) {
+        SyncFolderOf(file.Target);
+    }
     return true;
 }
 
-void DiscardCatalogFile(CatalogFile& file) {
+void AbandonReplacement(FileReplacement& file) {
     if (file.Standard) {
         return;
     }
@@ -262,3 +268,5 @@ void DiscardCatalogFile(CatalogFile& file) {
         file.Temporary[0] = '\0';
     }
 }
+
+void RemoveStaleReplacements(const char*) {}
