@@ -182,8 +182,12 @@ void PutTableNameChar(CatalogStream& stream, const char* c, size_t length) {
     }
 }
 
-bool IsDigitOrSpace(char c) {
-    return (c >= '0' && c <= '9') || c == ' ';
+// Whether text that begins with c may follow a control word's number directly. A digit
+// would lengthen the number and a space would be taken as its delimiter; pandoc also drops
+// any other character that ends the number. A letter ends it for every reader, and RTF's
+// special characters are written with a backslash of their own.
+bool FollowsNumberDirectly(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || NeedsEscape(c);
 }
 
 // A character of text. ASCII stands as itself; any other character as \uN (N as RTF's signed
@@ -195,8 +199,8 @@ void PutTextChar(CatalogStream& stream, TextCodePages pages, GroupText& group, c
     const bool afterNumber = group.AfterNumber;
     group.AfterNumber = false;
     if (length == 1 && static_cast<unsigned char>(c[0]) < 0x80) {
-        if (afterNumber && IsDigitOrSpace(c[0])) {
-            PutLiteral(stream, " "); // the digit would lengthen the number, the space end it
+        if (afterNumber && !FollowsNumberDirectly(c[0])) {
+            PutLiteral(stream, " "); // the delimiter
         }
         PutTextByte(stream, c[0]);
         return;

@@ -26,11 +26,11 @@ struct GroupText {
     bool AfterNumber;
 };
 
-// Text as word processors write it: ASCII as itself (backslashes and braces escaped, a digit
-// or a space after a number delimited first), every other character as \uN followed by its
-// bytes in the reader's code page as \'hh escapes, with \ucN where their number changes, or
-// \u alone where that code page has no form for it; a code without a Unicode value as its
-// own bytes, as escapes.
+// Text as word processors write it: ASCII as itself (backslashes and braces escaped; right
+// after a number, a space first but before a letter), every other character as \uN followed
+// by its bytes in the reader's code page as \'hh escapes, with \ucN where their number
+// changes, or \u alone where that code page has no form for it; a code without a Unicode
+// value as its own bytes, as escapes.
 void WriteText(CatalogStream& stream, const char* text, TextCodePages pages, GroupText& group);
 
 // The ASCII sample (false) or the Japanese sample (true), built into one shared buffer that

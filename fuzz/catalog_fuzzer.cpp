@@ -176,16 +176,17 @@ struct Group {
 
 // ASCII as text, any other character as \uN (N a signed 16-bit number) followed by its bytes
 // in the reader's code page as escapes, \ucN where their number changes, and nothing (with
-// \uc0) where that code page has none; a code without a Unicode value as its own escapes. A
-// digit or space right after a number is delimited by a space.
+// \uc0) where that code page has none; a code without a Unicode value as its own escapes.
+// Right after a number, a space delimits it before anything but a letter or an escape.
 std::string AsUnicodeText(const std::string& text, Reader reader, Group& group) {
     std::string out;
     for (const std::string& c : Characters(text)) {
         const bool afterNumber = group.AfterNumber;
         group.AfterNumber = false;
         if (c.size() == 1 && static_cast<unsigned char>(c[0]) < 0x80) {
-            out += (afterNumber && ((c[0] >= '0' && c[0] <= '9') || c[0] == ' ') ? " " : "") +
-                   TextByte(c[0]);
+            const bool letter = (c[0] >= 'A' && c[0] <= 'Z') || (c[0] >= 'a' && c[0] <= 'z');
+            const bool special = c[0] == '\\' || c[0] == '{' || c[0] == '}';
+            out += (afterNumber && !letter && !special ? " " : "") + TextByte(c[0]);
             continue;
         }
         const unsigned code = UnicodeOf(c);
@@ -331,7 +332,7 @@ std::string ModelCatalogue(const std::vector<Entry>& entries, int32_t dbcs, uint
         const Entry& e = entries[j];
         const bool isJapanese = dbcs == 1 && e.CharSet == 128;
         // A name that begins with a digit would lengthen the font number, one that begins with
-        // a space would lose it as the delimiter: a space ends the number first.
+        // a space or a sign would lose it as the delimiter: a space ends the number first.
         Group name = {1, true};
         if (isJapanese || (dbcs == 1 && japanese >= 0 && HasDoubleByteChar(e.Name))) {
             out += nameStart + "\\f" + japaneseFont + "\\dbch\\af" + japaneseFont +

@@ -93,10 +93,11 @@ TEST(TextEscaping, UnicodeWithTheReadersBytes) {
         // A Japanese name in a Latin face: code page 1252 has no form, a few symbols it has.
         {"\\u alone where the reader's code page has no form", japaneseInLatin, false,
          "IPA\x83\x53\x83\x56", "IPA\\uc0\\u12468\\u12471"},
-        {"after \\u alone a digit or a space is delimited, a letter is not", japaneseInLatin, false,
+        {"after \\u alone a digit, a space or a sign is delimited, a letter is not",
+         japaneseInLatin, false,
          "\x83\x53"
-         "1\x83\x53 \x83\x53x",
-         "\\uc0\\u12468 1\\u12468  \\u12468x"},
+         "1\x83\x53 \x83\x53@\x83\x53x",
+         "\\uc0\\u12468 1\\u12468  \\u12468 @\\u12468x"},
         {"a symbol that both code pages have", japaneseInLatin, false, "\x81\x7E\x83\x53\x81\x7E",
          "\\u215\\'D7\\uc0\\u12468\\uc1\\u215\\'D7"},
         {"half-width katakana", japaneseInLatin, false, "\xB1", "\\uc0\\u-143"},
@@ -490,10 +491,11 @@ TEST(CatalogDocument, JapaneseRulesAndDefaults) {
     EXPECT_NE(doc.find("\\u29081\\'EA\\'A4\\par\\pard\\par}"), std::string::npos);
 }
 
-// A name line's text follows the font number directly; a leading digit or space gets a space
-// before it, so that it neither becomes part of the number nor is taken as its delimiter.
-// The characters on either side of the digits get none.
-TEST(CatalogDocument, NameThatBeginsWithADigitOrASpace) {
+// A name line's text follows the font number directly, where it begins with a letter; any
+// other first character gets a space before it, so that a digit does not become part of the
+// number, a space is not taken as its delimiter, and a sign is not dropped as one (pandoc).
+// RTF's special characters begin with a backslash of their own.
+TEST(CatalogDocument, NameThatBeginsWithOtherThanALetter) {
     char sample[64] = "";
     char path[260] = "tk.rtf";
     const FontJob job = {1, 0, 11, 18, sample, 64, path, 260};
@@ -505,23 +507,33 @@ TEST(CatalogDocument, NameThatBeginsWithADigitOrASpace) {
         {"the first digit", "0 Zero", "{\\keepn\\fs22\\f0 0 Zero\\par}"},
         {"a digit", "1942 Report", "{\\keepn\\fs22\\f0 1942 Report\\par}"},
         {"the last digit", "9 Lives", "{\\keepn\\fs22\\f0 9 Lives\\par}"},
-        {"the character before the digits", "/Slash", "{\\keepn\\fs22\\f0/Slash\\par}"},
-        {"the character after the digits", ":Colon", "{\\keepn\\fs22\\f0:Colon\\par}"},
-        {"a letter after a digit", "A1", "{\\keepn\\fs22\\f0A1\\par}"},
         {"a space", " Spaced", "{\\keepn\\fs22\\f0  Spaced\\par}"},
+        {"a sign", "@Home", "{\\keepn\\fs22\\f0 @Home\\par}"},
+        {"the first capital", "Alpha", "{\\keepn\\fs22\\f0Alpha\\par}"},
+        {"the last capital", "Zulu", "{\\keepn\\fs22\\f0Zulu\\par}"},
+        {"the sign after the capitals", "[Square]", "{\\keepn\\fs22\\f0 [Square]\\par}"},
+        {"the sign before the small letters", "`Tick", "{\\keepn\\fs22\\f0 `Tick\\par}"},
+        {"the first small letter", "alpha", "{\\keepn\\fs22\\f0alpha\\par}"},
+        {"the last small letter", "zulu", "{\\keepn\\fs22\\f0zulu\\par}"},
+        {"a brace", "{Brace}", "{\\keepn\\fs22\\f0\\{Brace\\}\\par}"},
+        {"a letter, then a digit", "A1", "{\\keepn\\fs22\\f0A1\\par}"},
     };
     std::vector<FontEntry> entries;
     for (const auto& c : cases) {
         entries.push_back(Entry(c.Name, 0x20, 0));
     }
     entries.push_back(Entry("3D\x83\x53", 0x20, 128));
-    const std::string doc = Document(job, entries, -1, static_cast<int32_t>(entries.size() - 1));
+    entries.push_back(Entry("@\x83\x53", 0x20, 128));
+    const int32_t japanese = static_cast<int32_t>(entries.size() - 2);
+    const std::string doc = Document(job, entries, -1, japanese);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         EXPECT_NE(doc.find(c.Line), std::string::npos);
     }
-    const std::string japanese = "{\\keepn\\fs22\\f7\\dbch\\af7 3D\\uc2\\u12468\\'83\\'53\\par}";
-    EXPECT_NE(doc.find(japanese), std::string::npos);
+    const std::string font = std::to_string(japanese);
+    const std::string start = "{\\keepn\\fs22\\f" + font + "\\dbch\\af" + font;
+    EXPECT_NE(doc.find(start + " 3D\\uc2\\u12468\\'83\\'53\\par}"), std::string::npos);
+    EXPECT_NE(doc.find(start + " @\\uc2\\u12468\\'83\\'53\\par}"), std::string::npos);
     EXPECT_NE(doc.find("{\\f1\\fswiss\\fcharset0 1942 Report;}"), std::string::npos);
 }
 

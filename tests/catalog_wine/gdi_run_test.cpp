@@ -114,10 +114,10 @@ bool HasDoubleByteCharacter(const std::string& text) {
     return false;
 }
 
-// One group's RTF text in Unicode, added to piece by piece: ASCII as it is (a digit or a
-// space right after a number set apart), every other character as \uN (N signed 16-bit) and
-// its bytes in the reader's code page by the system's conversion, \ucN where their number
-// changes; a code of code page 932 without a character as its bytes.
+// One group's RTF text in Unicode, added to piece by piece: ASCII as it is (right after a
+// number set apart by a space, but a letter or an escape), every other character as \uN (N
+// signed 16-bit) and its bytes in the reader's code page by the system's conversion, \ucN
+// where their number changes; a code of code page 932 without a character as its bytes.
 struct UnicodeText {
     std::string Out;
     size_t FallbackLength = 1;
@@ -129,7 +129,9 @@ struct UnicodeText {
             const bool afterNumber = AfterNumber;
             AfterNumber = false;
             if (c < 0x80) {
-                Out += (afterNumber && ((c >= '0' && c <= '9') || c == ' ') ? " " : "") +
+                const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+                const bool special = c == '\\' || c == '{' || c == '}';
+                Out += (afterNumber && !letter && !special ? " " : "") +
                        EscapeSingle(static_cast<char>(c));
                 continue;
             }
@@ -213,7 +215,7 @@ std::string ExpectedDocument(const FontJob& job, const std::vector<Face>& faces)
     for (size_t j = 0; j < faces.size(); ++j) {
         const bool isJapanese = job.Dbcs == 1 && faces[j].CharSet == 128;
         // Double-byte names of any set are set in the Japanese default face where there is one;
-        // a leading digit is set apart from the font number by a space.
+        // a name is set apart from the font number by a space but where it begins with a letter.
         const std::string& name = faces[j].Name;
         UnicodeText line;
         line.AfterNumber = true;
