@@ -1,10 +1,11 @@
 // The face cache in the user's cache folder: $XDG_CACHE_HOME/tavik/<program>.faces (else
-// ~/.cache/tavik/...), one file per program, replaced through a temporary file beside it. The
+// ~/.cache/tavik/...), one file per program, replaced whole (files/replace_file.h). The
 // key is the stamp of the running program's file: a new build or version starts afresh.
 
 #include "catalog/face_cache_store.h"
 
 #include "catalog/face_cache.h"
+#include "files/replace_file.h"
 #include "files/whole_file_posix.h"
 
 #include <cstdio>
@@ -18,6 +19,9 @@
 namespace {
 
 enum { PathCapacity = 4096, LargestCache = 64 << 20 };
+
+// The replacement's state is large; the cache is stored once a run.
+FileReplacement CacheReplacement;
 
 bool IsAbsolute(const char* path) {
     return path != nullptr && path[0] == '/';
@@ -106,15 +110,10 @@ void StoreFaceCache(const unsigned char* bytes, size_t length) {
     mkdir(path, 0700);
     path[folderLength] = '/';
 
-    char temporary[PathCapacity + 8];
-    std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", path);
-    const int fd = mkostemp(temporary, O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
-    // A cache torn by a crash fails its checksum: no flush to the disk is needed.
-    const int written = WriteAll(fd, bytes, length);
-    if (close(fd) != 0 || !written || rename(temporary, path) != 0) {
-        unlink(temporary);
+    // A cache torn by a crash fails its checksum: it needs no flush to the disk.
+    const ReplaceOptions options = {0600, 0};
+    if (BeginReplacement(CacheReplacement, path, options)) {
+        WriteReplacement(CacheReplacement, bytes, length);
+        CommitReplacement(CacheReplacement);
     }
 }

@@ -39,3 +39,8 @@ using FontAnswerSink = int (*)(const FontAnswer& font, void* context);
 // face that supports the set, in the system's order, and ends after its last face or when
 // the sink returns 0.
 void EnumerateFonts(const uint8_t* charSets, int count, FontAnswerSink sink, void* context);
+
+// Called once a run's catalogue is in place (or has failed): what the enumeration keeps for
+// the next run (a cache) is stored now, so that it never takes the catalogue's room or time.
+// Its failure never fails the run.
+void FinishFontEnumeration();

@@ -430,7 +430,13 @@ void LoadCache(const Array<ListedFace>& faces, uint64_t key, const CachedFace** 
     }
 }
 
-// Stores the next cache: a record for each face kept, when anything changed since the last.
+// The next cache's bytes, stored once the run's catalogue is in place.
+struct {
+    unsigned char* Bytes;
+    size_t Length;
+} PendingCache = {nullptr, 0};
+
+// Makes the next cache: a record for each face kept, when anything changed since the last.
 void StoreCache(const Reading& reading, uint64_t key, long lastCount) {
     if (key == 0) {
         return;
@@ -458,9 +464,9 @@ void StoreCache(const Reading& reading, uint64_t key, long lastCount) {
         auto* bytes = static_cast<unsigned char*>(std::malloc(length));
         if (bytes) {
             WriteFaceCache(records, count, key, bytes);
-            StoreFaceCache(bytes, length);
         }
-        std::free(bytes);
+        std::free(PendingCache.Bytes);
+        PendingCache = {bytes, bytes ? length : 0};
     }
     std::free(records);
 }
@@ -564,4 +570,12 @@ void EnumerateFonts(const uint8_t* charSets, int count, FontAnswerSink sink, voi
     }
     ReleaseFontAnswers(answers);
     FcConfigDestroy(config);
+}
+
+void FinishFontEnumeration() {
+    if (PendingCache.Bytes) {
+        StoreFaceCache(PendingCache.Bytes, PendingCache.Length);
+        std::free(PendingCache.Bytes);
+        PendingCache = {nullptr, 0};
+    }
 }

@@ -91,3 +91,6 @@ void EnumerateFonts(const uint8_t* charSets, int count, FontAnswerSink sink, voi
         }
     }
 }
+
+// A script keeps nothing between runs.
+void FinishFontEnumeration() {}

@@ -68,3 +68,6 @@ void EnumerateFonts(const uint8_t* charSets, int count, FontAnswerSink sink, voi
     }
     ReleaseDC(nullptr, screen);
 }
+
+// Nothing is kept between runs: GDI answers from the system's own font table.
+void FinishFontEnumeration() {}

@@ -1,6 +1,7 @@
 #include "catalog/run_catalog.h"
 
 #include "catalog/document.h"
+#include "catalog/font_enum.h"
 #include "catalog/font_list.h"
 #include "files/replace_file.h"
 
@@ -43,6 +44,7 @@ RunResult RunCatalog(const FontJob& job, RunReport* report, CatalogDestination d
     if (list.Count == 0) {
         // Nothing to write: the output file is neither created nor truncated.
         ReleaseFontList();
+        FinishFontEnumeration();
         out.ListFull = listFull ? 1 : 0;
         return RunNoMemory;
     }
@@ -70,6 +72,7 @@ RunResult RunCatalog(const FontJob& job, RunReport* report, CatalogDestination d
         out.Output = file.Failure;
     }
     ReleaseFontList();
+    FinishFontEnumeration(); // a cache, after the catalogue: it never costs the catalogue
     return result;
 }
 

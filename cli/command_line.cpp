@@ -354,7 +354,7 @@ int RunOptions(Options& options, int argc, char** argv) {
     if (result != RunOk) {
         return ReportFailure(options, result, report);
     }
-    if (!options.ToStandardOutput) {
+    if (!options.ToStandardOutput && !IsStandardOutput(saveFile)) {
         char where[4096];
         FullPathForMessage(saveFile, where, sizeof where);
         const unsigned long faces = static_cast<unsigned long>(report.FaceCount);
@@ -370,6 +370,7 @@ int RunOptions(Options& options, int argc, char** argv) {
 
 int RunCommandLine(int argc, char** argv) {
     StartMessages();
+    StartFileWrites();
     char** arguments = ProgramArguments(argc, argv); // argc becomes their count
     const size_t slots = argc > 0 ? static_cast<size_t>(argc) : 1;
     Options options = {};

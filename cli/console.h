@@ -11,6 +11,9 @@
 
 // Chooses the language of the messages from the user's locale. Call first.
 void StartMessages();
+// Prepares the process for writing files: on Linux a write past the file size limit (ulimit
+// -f) then fails as "File too large" instead of ending the program without a word.
+void StartFileWrites();
 // The message in the user's language (the English text when there is no translation).
 const char* Translate(const char* english);
 // The same for a message with a count.
@@ -35,6 +38,10 @@ enum PathArgument : int {
     PathOutsideCodePage = -1, // Windows: a character the ANSI code page cannot hold
 };
 PathArgument ArgumentToPath(const char* argument, char* out, size_t capacity);
+
+// Whether path reaches what the standard output writes to (/dev/stdout, or the very file or
+// pipe it was sent to): a line printed there would land in the catalogue.
+bool IsStandardOutput(const char* path);
 
 // A path for a message, as given, and its absolute form (the path as given when there is none).
 void PathForMessage(const char* path, char* out, size_t capacity);

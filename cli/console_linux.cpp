@@ -3,11 +3,18 @@
 #include "text/ansi_text.h"
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Paths are the file system's bytes and printed as they are; texts for the catalogue are
 // UTF-8 arguments converted to code page 932.
+
+void StartFileWrites() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 char** ProgramArguments(int&, char** argv) {
     return argv;
@@ -26,6 +33,13 @@ PathArgument ArgumentToPath(const char* argument, char* out, size_t capacity) {
     }
     std::memcpy(out, argument, length + 1);
     return PathTaken;
+}
+
+bool IsStandardOutput(const char* path) {
+    struct stat output;
+    struct stat file;
+    return fstat(STDOUT_FILENO, &output) == 0 && stat(path, &file) == 0 &&
+           output.st_dev == file.st_dev && output.st_ino == file.st_ino;
 }
 
 void PathForMessage(const char* path, char* out, size_t capacity) {

@@ -37,6 +37,14 @@ void AnsiToUtf8(const char* ansi, char* out, size_t capacity) {
 
 } // namespace
 
+// A write past a quota fails as any write does: nothing to prepare.
+void StartFileWrites() {}
+
+// Only a device name (CON) reaches the console, where the summary belongs anyway.
+bool IsStandardOutput(const char*) {
+    return false;
+}
+
 char** ProgramArguments(int& argc, char** argv) {
     (void)argv; // the C runtime's copy is in the ANSI code page: never used
     const wchar_t* line = GetCommandLineW();

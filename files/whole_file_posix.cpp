@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,4 +64,22 @@ int WriteAll(int fd, const void* data, size_t size) {
         size -= static_cast<size_t>(put);
     }
     return 1;
+}
+
+void SyncFolderOf(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    char folder[4096] = ".";
+    if (slash) {
+        const size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
+        if (length >= sizeof folder) {
+            return;
+        }
+        std::memcpy(folder, path, length);
+        folder[length] = '\0';
+    }
+    const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)fsync(fd);
+        close(fd);
+    }
 }

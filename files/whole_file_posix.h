@@ -11,3 +11,7 @@ int ReadWholeFile(const char* path, size_t largest, char** bytes, size_t* size, 
 
 // Writes the size bytes at data to fd, going on after interrupted writes. Returns 1, or 0.
 int WriteAll(int fd, const void* data, size_t size);
+
+// Flushes the folder that holds path to the disk: a name made or removed in it survives a
+// crash.
+void SyncFolderOf(const char* path);

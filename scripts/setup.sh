@@ -20,7 +20,8 @@ build_packages=(
 # metainfo, man to read its manual pages, file, which the Debian package's dependency
 # search needs, and lintian with hardening-check (devscripts), which judge the package. The
 # fuzz harnesses: clang with its libFuzzer
-# (llvm-symbolizer for the lines in their crash reports).
+# (llvm-symbolizer for the lines in their crash reports). The file situations of a
+# replaced file: the ACL and extended attribute tools.
 test_packages=(
   build-essential clang-format time util-linux-extra
   qt6-base-dev desktop-file-utils appstream man-db file lintian devscripts
@@ -31,6 +32,7 @@ test_packages=(
   locales libc-l10n fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fonts-liberation2
   python3 python3-fonttools
   libreoffice-writer-nogui poppler-utils pandoc
+  acl attr
 )
 
 step=${1:-test}

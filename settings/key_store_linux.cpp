@@ -1,16 +1,16 @@
 #include "settings/key_store.h"
 
-#include "text/ansi_text.h"
+#include "files/replace_file.h"
 #include "files/whole_file_posix.h"
+#include "text/ansi_text.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,11 +30,11 @@
 // are, any other byte and control characters as \xHH. Lines starting with '#' are comments.
 //
 // The changes made through an open key are collected in its text and written when it is
-// closed: one replacement of the whole file through a temporary file beside it (written,
-// flushed, renamed), so a crash, a kill or a full disk leaves the old file or the new one,
-// never some of the changes. A file that is a symbolic link (a dotfile manager's) stays one:
-// the file it leads to is replaced. A line that cannot be read counts as not stored; the next
-// change keeps it, as a comment, rather than lose it.
+// closed: one replacement of the whole file (files/replace_file.h), flushed to the disk, so a
+// crash, a kill or a full disk leaves the old file or the new one, never some of the changes,
+// and the file keeps what it is (its owner, mode, ACL; a symbolic link, a dotfile manager's,
+// stays one and the file it leads to is written). A line that cannot be read counts as not
+// stored; the next change keeps it, as a comment, rather than lose it.
 
 namespace {
 
@@ -42,13 +42,9 @@ enum {
     PathCapacity = 4096,
     LargestFile = 1 << 20,   // anything bigger is not ours: never read, never replaced
     LongestStringRun = 4096, // longer literal text cannot fit any reader's buffer
-    LongestLinkChain = 40    // as the kernel's own limit: more is a loop
 };
 
 const char FileSuffix[] = ".conf";
-// The temporary file is "<file>.tmp-<process id>": two programs saving at once never write
-// into the same temporary file, and the process id tells whether its writer is still there.
-const char TemporaryInfix[] = ".tmp-";
 const char FileHeader[] = "# Tavik: the options of the last successful run.\n";
 const char DamagedLinePrefix[] = "# unreadable line, kept as found: ";
 
@@ -190,142 +186,21 @@ int MakeFolders(const char* path) {
     return MakeFolder(partial);
 }
 
-// Follows the symbolic links from path to the file that they lead to, which need not exist
-// yet (a dotfile manager's link before its first save).
-int FollowLinks(const char* path, char* target) {
-    char current[PathCapacity];
-    if (std::snprintf(current, sizeof current, "%s", path) >= PathCapacity) {
-        return 0;
-    }
-    for (int hop = 0; hop <= LongestLinkChain; ++hop) {
-        struct stat info;
-        const int found = lstat(current, &info) == 0;
-        if (!found && errno != ENOENT) {
-            return 0;
-        }
-        if (!found || !S_ISLNK(info.st_mode)) {
-            std::memcpy(target, current, sizeof current);
-            return 1;
-        }
-        char link[PathCapacity];
-        const ssize_t length = readlink(current, link, sizeof link);
-        if (length <= 0 || length >= static_cast<ssize_t>(sizeof link)) {
-            return 0;
-        }
-        link[length] = '\0';
-        // A relative link is relative to the folder that holds it; current is absolute.
-        const int folderLength =
-            link[0] == '/' ? 0 : static_cast<int>(std::strrchr(current, '/') - current + 1);
-        char next[PathCapacity];
-        if (std::snprintf(next, sizeof next, "%.*s%s", folderLength, current, link) >=
-            PathCapacity) {
-            return 0;
-        }
-        std::memcpy(current, next, sizeof next);
-    }
-    return 0;
-}
+// ---- writing the file ----
 
-// The folder part of an absolute path of a file, and the file's name in it.
-void SplitPath(const char* path, char* folder, const char** name) {
-    const char* slash = std::strrchr(path, '/');
-    const size_t length = slash != path ? static_cast<size_t>(slash - path) : 1;
-    std::memcpy(folder, path, length);
-    folder[length] = '\0';
-    *name = slash + 1;
-}
+// One save at a time; the replacement's state is large.
+FileReplacement Replacement;
 
-void SyncFolder(const char* path) {
-    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
-void SyncFolderOf(const char* file) {
-    char folder[PathCapacity];
-    const char* name = nullptr;
-    SplitPath(file, folder, &name);
-    SyncFolder(folder);
-}
-
-// ---- reading and writing the file ----
-
-// Reads the whole file; a missing file sets missing. Never blocks on a pipe or a device.
-// The process id at the end of a temporary file's name, or 0 when it is not one.
-pid_t ProcessOfTemporary(const char* entry, const char* prefix, size_t prefixLength) {
-    if (std::strncmp(entry, prefix, prefixLength) != 0 || entry[prefixLength] == '\0') {
-        return 0;
-    }
-    long process = 0;
-    for (const char* at = entry + prefixLength; *at != '\0'; ++at) {
-        if (*at < '0' || *at > '9' || process > 99999999) {
-            return 0;
-        }
-        process = process * 10 + (*at - '0');
-    }
-    return static_cast<pid_t>(process);
-}
-
-// Removes the temporary files beside file that saves of processes now gone left behind. A
-// save in progress keeps its own, as its process still runs; a process that has gone and
-// whose id was taken again keeps its file until that process ends too.
-void RemoveStaleTemporaryFiles(const char* file) {
-    char folder[PathCapacity];
-    const char* name = nullptr;
-    SplitPath(file, folder, &name);
-    char prefix[PathCapacity];
-    if (std::snprintf(prefix, sizeof prefix, "%s%s", name, TemporaryInfix) >= PathCapacity) {
-        return;
-    }
-    DIR* entries = opendir(folder);
-    if (entries == nullptr) {
-        return;
-    }
-    const size_t prefixLength = std::strlen(prefix);
-    while (const dirent* entry = readdir(entries)) {
-        const pid_t process = ProcessOfTemporary(entry->d_name, prefix, prefixLength);
-        if (process > 0 && process != getpid() && kill(process, 0) != 0 && errno == ESRCH) {
-            unlinkat(dirfd(entries), entry->d_name, 0);
-        }
-    }
-    closedir(entries);
-}
-
-// Removes them beside target, the file that the key's file leads to, and beside the key's
-// file too where that is a link (left there before the file became one).
-void RemoveStaleTemporaryFilesOf(const char* file, const char* target) {
-    RemoveStaleTemporaryFiles(target);
-    if (std::strcmp(target, file) != 0) {
-        RemoveStaleTemporaryFiles(file);
-    }
-}
-
-// Replaces the key's file by text: the old file stays whole until the rename. Where the
-// file is a link, the file that it leads to is replaced and the link stays.
+// Replaces the key's file by text, whole or not at all. Where the file is a link, the file
+// that it leads to is written and the link stays; the file keeps its owner, mode, ACL and
+// attributes, and a new one is the user's alone.
 int ReplaceFile(const char* file, const char* text, size_t size) {
-    char target[PathCapacity];
-    if (!FollowLinks(file, target)) {
+    const ReplaceOptions options = {0600, 1};
+    if (!BeginReplacement(Replacement, file, options)) {
         return 0;
     }
-    RemoveStaleTemporaryFilesOf(file, target);
-    char temporary[PathCapacity + 32];
-    std::snprintf(temporary, sizeof temporary, "%s%s%ld", target, TemporaryInfix,
-                  static_cast<long>(getpid()));
-    unlink(temporary); // left behind by a crashed process of the same id, or absent
-    const int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return 0;
-    }
-    int written = fchmod(fd, 0600) == 0 && WriteAll(fd, text, size) && fsync(fd) == 0;
-    written = close(fd) == 0 && written;
-    if (!written || rename(temporary, target) != 0) {
-        unlink(temporary);
-        return 0;
-    }
-    SyncFolderOf(target);
-    return 1;
+    WriteReplacement(Replacement, text, size);
+    return CommitReplacement(Replacement) ? 1 : 0;
 }
 
 // ---- lines ----
@@ -950,13 +825,13 @@ int DeleteStoreSubkey(StoreKey key, const char* name) {
     }
     // Where the key's file is a link, the file that it leads to goes and the link stays, as
     // it stays through a save: the next save writes there again. Only a regular file goes.
-    char target[PathCapacity];
+    char target[PATH_MAX];
     struct stat info;
-    if (!FollowLinks(file, target) || lstat(target, &info) != 0 || !S_ISREG(info.st_mode) ||
+    if (!realpath(file, target) || lstat(target, &info) != 0 || !S_ISREG(info.st_mode) ||
         unlink(target) != 0) {
         return 0;
     }
-    RemoveStaleTemporaryFilesOf(file, target);
+    RemoveStaleReplacements(target);
     SyncFolderOf(target);
     return 1;
 }

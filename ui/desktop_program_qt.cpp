@@ -45,6 +45,9 @@ void CloseOnEndSignals(QApplication& app) {
 } // namespace
 
 int RunDesktopProgram(int& argc, char** argv, void (*opened)(QDialog* dialog)) {
+    // A catalogue past the file size limit (ulimit -f) fails as "cannot create" and keeps
+    // the old file, instead of ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavik"));
     // The desktop entry the window belongs to (its icon and name in a task bar).

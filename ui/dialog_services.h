@@ -44,6 +44,11 @@ int IsItemChecked(DialogWindow dialog, int id);
 void SetControlText(DialogWindow control, const char* text);
 void GetControlText(DialogWindow control, char* buffer, int capacity);
 int ControlTextLength(DialogWindow control); // in bytes
+// The caret of an edit: the count of the characters before it (UTF-16 units where the
+// toolkit counts those; the guards compare it only with places inside code page text, where
+// both counts agree). Setting it leaves nothing selected.
+int ControlCaret(DialogWindow control);
+void SetControlCaret(DialogWindow control, int position);
 // Limits what the user types or pastes, not text set by the program.
 void LimitControlText(DialogWindow control, int limit);
 void EnableControl(DialogWindow control, int enabled);

@@ -221,6 +221,17 @@ int ControlTextLength(DialogWindow control) {
     return CoreTextOf(Widget(control)).size();
 }
 
+int ControlCaret(DialogWindow control) {
+    const auto* edit = qobject_cast<const QLineEdit*>(Widget(control));
+    return edit != nullptr ? edit->cursorPosition() : 0;
+}
+
+void SetControlCaret(DialogWindow control, int position) {
+    if (auto* edit = qobject_cast<QLineEdit*>(Widget(control))) {
+        edit->setCursorPosition(position);
+    }
+}
+
 void LimitControlText(DialogWindow control, int limit) {
     SetTypingLimit(Widget(control), limit);
 }
@@ -236,10 +247,7 @@ int IsControlEnabled(DialogWindow control) {
 }
 
 void SetDialogIcon(DialogWindow dialog) {
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/tavik/tavik-16.png"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/tavik/tavik-32.png"), QSize(32, 32));
-    Widget(dialog)->setWindowIcon(icon);
+    Widget(dialog)->setWindowIcon(ProgramIcon());
 }
 
 void ShowMessageBox(DialogWindow dialog, const char* text, const char* caption) {

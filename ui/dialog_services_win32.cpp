@@ -12,10 +12,73 @@ HINSTANCE AppInstance = nullptr;
 
 namespace {
 
-HICON MainIcon = nullptr; // shared by the system: loaded once, never destroyed
-
 HWND Window(DialogWindow window) {
     return static_cast<HWND>(window);
+}
+
+// Icon 111 at a size in pixels: its image of that size, else a larger one scaled down (never
+// a smaller one enlarged), through the common controls of the program's manifest (version 6,
+// Windows Vista and later; the toolchain's import library lacks the function). Without them,
+// the nearest image stretched by the system.
+HICON LoadMainIcon(int pixels) {
+    using ScaleDown = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+    static const ScaleDown scaleDown = [] {
+        HMODULE controls = GetModuleHandleW(L"comctl32.dll");
+        if (controls == nullptr) {
+            controls = LoadLibraryW(L"comctl32.dll"); // kept: the program uses it throughout
+        }
+        return controls == nullptr ? nullptr
+                                   : reinterpret_cast<ScaleDown>(reinterpret_cast<void*>(
+                                         GetProcAddress(controls, "LoadIconWithScaleDown")));
+    }();
+    HICON icon = nullptr;
+    if (scaleDown != nullptr &&
+        SUCCEEDED(scaleDown(AppInstance, MAKEINTRESOURCEW(IDI_MAIN), pixels, pixels, &icon))) {
+        return icon;
+    }
+    return static_cast<HICON>(
+        LoadImageA(AppInstance, MAKEINTRESOURCEA(IDI_MAIN), IMAGE_ICON, pixels, pixels, 0));
+}
+
+// Each size is loaded once and kept while the program runs, since the windows that show it
+// keep only the handle.
+HICON MainIconOfSize(int pixels) {
+    static struct {
+        int Pixels;
+        HICON Icon;
+    } loaded[8];
+    for (auto& entry : loaded) {
+        if (entry.Icon != nullptr && entry.Pixels == pixels) {
+            return entry.Icon;
+        }
+    }
+    HICON icon = LoadMainIcon(pixels);
+    if (icon == nullptr) {
+        return nullptr;
+    }
+    for (auto& entry : loaded) {
+        if (entry.Icon == nullptr) {
+            entry = {pixels, icon};
+            return icon;
+        }
+    }
+    return icon; // more sizes than a program meets: this one is not kept
+}
+
+// The system's icon size at the window's DPI. Windows before 10 1607 have no per-window DPI;
+// the program is system-aware there, and the system metrics are already at that DPI.
+int IconMetric(HWND window, int metric) {
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    using MetricsForDpi = int(WINAPI*)(int, UINT);
+    static const HMODULE user = GetModuleHandleA("user32.dll");
+    static const auto dpiForWindow = reinterpret_cast<DpiForWindow>(
+        reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForWindow")));
+    static const auto metricsForDpi = reinterpret_cast<MetricsForDpi>(
+        reinterpret_cast<void*>(GetProcAddress(user, "GetSystemMetricsForDpi")));
+    if (dpiForWindow != nullptr && metricsForDpi != nullptr) {
+        return metricsForDpi(metric, dpiForWindow(window));
+    }
+    return GetSystemMetrics(metric);
 }
 
 } // namespace
@@ -65,6 +128,18 @@ int ControlTextLength(DialogWindow control) {
     return GetWindowTextLengthA(Window(control));
 }
 
+int ControlCaret(DialogWindow control) {
+    DWORD start = 0, end = 0;
+    SendMessageW(Window(control), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    return static_cast<int>(end);
+}
+
+void SetControlCaret(DialogWindow control, int position) {
+    SendMessageW(Window(control), EM_SETSEL, static_cast<WPARAM>(position),
+                 static_cast<LPARAM>(position));
+}
+
 void LimitControlText(DialogWindow control, int limit) {
     SendMessageA(Window(control), EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
 }
@@ -77,13 +152,27 @@ int IsControlEnabled(DialogWindow control) {
     return control != nullptr && IsWindowEnabled(Window(control)) ? 1 : 0;
 }
 
+// The window's big and small icons and the dialog's icon control, each at the system's size
+// for the dialog's DPI: the dialog manager would give all three the big size at the system's
+// DPI, enlarged from 32 pixels.
 void SetDialogIcon(DialogWindow dialog) {
-    if (MainIcon == nullptr) {
-        MainIcon = LoadIconA(AppInstance, MAKEINTRESOURCEA(IDI_MAIN));
+    HWND window = Window(dialog);
+    HICON big = MainIconOfSize(IconMetric(window, SM_CXICON));
+    HICON small = MainIconOfSize(IconMetric(window, SM_CXSMICON));
+    if (big != nullptr) {
+        SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+        for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            char className[8] = {};
+            GetClassNameA(child, className, sizeof className);
+            if (lstrcmpiA(className, "Static") == 0 &&
+                (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+                SendMessageA(child, STM_SETICON, reinterpret_cast<WPARAM>(big), 0);
+            }
+        }
     }
-    if (MainIcon != nullptr) {
-        SendMessageA(Window(dialog), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(MainIcon));
-        SendMessageA(Window(dialog), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(MainIcon));
+    if (small != nullptr) {
+        SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
     }
 }
 

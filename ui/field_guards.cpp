@@ -36,6 +36,19 @@ void OnFieldNotification(DialogWindow dialog, int id, int code, DialogWindow con
     }
 }
 
+namespace {
+
+// Puts back text cut after its first characters kept: the caret stays where the user typed,
+// or at the cut where what it followed is gone. Putting the text back alone would move it
+// to the start, and the next character typed would land before the kept ones.
+void PutBackCut(DialogWindow edit, const char* text, int kept) {
+    const int caret = ControlCaret(edit);
+    SetControlText(edit, text);
+    SetControlCaret(edit, caret < kept ? caret : kept);
+}
+
+} // namespace
+
 void FilterSizeField(DialogWindow edit) {
     // The field's typing limit is 3; a longer number set by the program (a stored 1000) is
     // judged by its first three characters and left whole.
@@ -44,7 +57,7 @@ void FilterSizeField(DialogWindow edit) {
     for (char* p = text; *p != '\0'; ++p) {
         if (*p < '0' || *p > '9') {
             *p = '\0';
-            SetControlText(edit, text);
+            PutBackCut(edit, text, static_cast<int>(p - text)); // digits: a byte each
             return;
         }
     }
@@ -64,14 +77,15 @@ void GuardAdditionalSample(DialogWindow edit, int japanese) {
     char text[2 * AdditionalSampleBufferSize + 2];
     GetControlText(edit, text, sizeof text);
     const int fits = AdditionalSampleBufferSize - 1;
-    for (char* p = text; *p != '\0';) {
+    int characters = 0;
+    for (char* p = text; *p != '\0'; ++characters) {
         const unsigned char byte = static_cast<unsigned char>(*p);
         const bool doubleByte = IsLeadByte(byte);
         char* next = const_cast<char*>(NextChar(p));
         // A character outside the code page cannot reach the catalogue, Japanese or not.
         if ((doubleByte && japanese != 1) || byte == UnmappableCharacter || next - text > fits) {
             *p = '\0';
-            SetControlText(edit, text);
+            PutBackCut(edit, text, characters);
             return;
         }
         p = next;

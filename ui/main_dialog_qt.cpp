@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -331,7 +332,9 @@ QWidget* MakeControl(const TemplateControl& control, QWidget* parent) {
         auto* icon = new QLabel(parent);
         icon->setFrameStyle(QFrame::Box | QFrame::Sunken);
         icon->setLineWidth(1);
-        icon->setPixmap(QPixmap(QStringLiteral(":/tavik/tavik-32.png")));
+        // Drawn for the screen's scale: 64 pixels at 200 %, not 32 enlarged.
+        icon->setPixmap(
+            ProgramIcon().pixmap(QSize(IconPixels, IconPixels), parent->devicePixelRatioF()));
         return icon;
     }
     }
@@ -440,6 +443,14 @@ void DestroyMainDialog() {
         control = {nullptr, 0};
     }
     delete dialog;
+}
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int pixels : {16, 32, 48, 64}) {
+        icon.addFile(QStringLiteral(":/tavik/tavik-%1.png").arg(pixels), QSize(pixels, pixels));
+    }
+    return icon;
 }
 
 QDialog* OpenMainDialog() {

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QDialog;
+class QIcon;
 class QWidget;
 
 // Dialog 107 over Qt Widgets: the template's controls laid out in dialog units of the
@@ -33,6 +34,9 @@ struct DialogUnits {
     int BaseY;
 };
 DialogUnits MainDialogUnits();
+
+// The program's icon, drawn at 16, 32, 48 and 64 pixels (the larger for screens that scale).
+QIcon ProgramIcon();
 
 // Hands a command of one of the dialog's controls to the logic.
 void RaiseCommand(QWidget* control, int code);

@@ -110,9 +110,10 @@ def run_wine(command, log, env, output=None):
     # Into files, never a pipe: a Wine service that the program starts on the way keeps its
     # output open, and a pipe would then stay open until that service ends. The program's
     # output goes to output where it is asked for, else to the log with its messages.
-    # Wine keeps the fonts it found in its prefix: a program started with another font
-    # configuration leaves faces with damaged names there for every later program of the
-    # prefix, so Wine always sees the machine's fonts.
+    # Wine sees the machine's fonts whatever font set the catalogue was written over: it keeps
+    # the faces it saw in the prefix, which the later tests share (a program started with
+    # another font configuration leaves faces with damaged or empty names there). WordPad's
+    # editor takes each face named in the font table, installed or not.
     env = {name: value for name, value in env.items() if name != "FONTCONFIG_FILE"}
     with open(log, "wb") as messages, open(output or os.devnull, "wb") as out:
         status = subprocess.run(command, env=env, stdin=subprocess.DEVNULL,
@@ -550,17 +551,90 @@ def windows(build, helper, wine_run, locale):
             pages = pdf_pages(c.rtf(work)[:-4] + ".pdf")
             expect_name_lines("pdftotext, " + where, "".join(pages).split("\n"), c, squeeze=True)
             expect_embedded(where, c, embedded_faces(c.rtf(work)[:-4] + ".pdf"), env)
-            # The Japanese samples read back whole, once per Japanese face.
+            # Each run of the samples reads back once for every face that holds all the
+            # characters of its samples, and at most once for every face that it is set in: in
+            # a face that lacks some (one made for another script) those are drawn in a
+            # fallback face, and pdftotext may read the glyphs of such a line in another order.
             flat = squeezed("".join(pages)).replace("\n", "")
-            japanese = sum(1 for s, _ in c.entries if c.dbcs and s == SHIFT_JIS_SET)
-            for text in JAPANESE_RUNS + ([squeezed(c.sample)] if c.dbcs else []):
-                if flat.count(text) != japanese:
-                    fail("pdftotext, %s, %s: %s reads back %d times, expected %d"
-                         % (where, c.name, text, flat.count(text), japanese))
+            runs = [(squeezed(ASCII_TEXT), "text")]
+            if c.dbcs:
+                runs += [(text, SHIFT_JIS_SET) for text in JAPANESE_RUNS + [squeezed(c.sample)]]
+            for text, char_set in runs:
+                least = faces_holding(c.rtf(work), char_set, ansi, env)
+                most = sum(1 for s, _ in c.entries if (s == char_set if char_set != "text"
+                                                       else s != SYMBOL_SET))
+                if not least <= flat.count(text) <= most:
+                    fail("pdftotext, %s, %s: %s reads back %d times, expected %d (the faces "
+                         "that hold their samples) to %d"
+                         % (where, c.name, text, flat.count(text), least, most))
             expect_paragraphs("pandoc, " + where, c, pandoc_paragraphs(c.rtf(work)))
             wordpad_catalogue(where, c, work, wine_env, helper, wine_run)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def font_table(rtf, ansi):
+    """The (character set, name) of each face in a catalogue's font table; names outside set
+    128 are in the code page ansi."""
+    with open(rtf, "rb") as f:
+        table = f.read().split(b"\n}", 1)[0]
+    faces = []
+    for match in re.finditer(rb"\{\\f\d+\\f[a-z]+\\fcharset(\d+)(?:\\cpg\d+)? ([^;]*);\}", table):
+        name = re.sub(rb"\\'([0-9a-fA-F]{2})", lambda m: bytes([int(m.group(1), 16)]),
+                      match.group(2))
+        char_set = int(match.group(1))
+        faces.append((char_set, name.decode("cp932" if char_set == SHIFT_JIS_SET else ansi)))
+    return faces
+
+
+def rtf_text(group, code_page):
+    r"""The text of an RTF group: \'hh and raw bytes in the code page, \uN with its
+    fallback (\ucN bytes, 1 by default) skipped, \par as a line break, other words dropped."""
+    out, pending, skip, fallback = [], bytearray(), 0, 1
+    tokens = re.finditer(rb"\\'([0-9a-fA-F]{2})|\\([a-z]+)(-?\d+)? ?|\\([\\{}])|([{}])|(.)",
+                         group, re.S)
+    for hexa, word, number, escaped, brace, byte in (m.groups() for m in tokens):
+        if skip and (hexa or escaped or byte):
+            skip -= 1
+            continue
+        if hexa or escaped or byte:
+            pending += bytes([int(hexa, 16)]) if hexa else escaped or byte
+            continue
+        out.append(pending.decode(code_page, "replace"))
+        pending = bytearray()
+        if word == "u":
+            out.append(chr(int(number) & 0xFFFF))
+            skip = fallback
+        elif word == "uc":
+            fallback = int(number)
+        elif word == "par":
+            out.append("\n")
+    out.append(pending.decode(code_page, "replace"))
+    return "".join(out)
+
+
+def faces_holding(rtf, char_set, ansi, env):
+    """How many faces of the catalogue's character set ("text": every set but the symbol one)
+    hold every character that the catalogue sets in them, spaces aside: a reader sets their
+    samples in them alone, with no fallback face, so their text reads back in order."""
+    with open(rtf, "rb") as f:
+        document = f.read()
+    samples = {int(m.group(1)): m.group(2) for m in re.finditer(
+        rb"\{\\keep\\keepn\\fs\d+\\f(\d+)(.*?)\\par\\pard\\par\}", document, re.S)}
+    holding = 0
+    for number, (face_set, name) in enumerate(font_table(rtf, ansi)):
+        if face_set != char_set if char_set != "text" else face_set == SYMBOL_SET:
+            continue
+        text = rtf_text(samples.get(number, b""), "cp932" if face_set == SHIFT_JIS_SET
+                        else "cp1252")
+        # Spaces draw nothing; a code that the code page leaves undefined (0x817F, decoded
+        # as a replacement and a DEL) is no character to hold.
+        codes = {ord(c) for c in text if c.isprintable() and c not in " \ufffd"}
+        faces = candidate_faces(name.lstrip("@"), env)
+        cmaps = [cmap_of(path, index) for _, path, index in faces]
+        if codes and cmaps and all(cmap and codes <= cmap for cmap in cmaps):
+            holding += 1
+    return holding
 
 
 def main():

@@ -21,6 +21,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -156,10 +157,14 @@ std::vector<ScriptedFace> ManyFaces() {
     return faces;
 }
 
+// On a private full device in the test's folder, never the host's own.
 TEST_F(RunCatalogTest, FullDiskIsAFailureNotASuccess) {
-    ASSERT_TRUE(fs::exists("/dev/full"));
+    const fs::path full = folder / "full";
+    if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+        GTEST_SKIP() << "only root may make a full device: " << std::strerror(errno);
+    }
     RunReport report = {};
-    EXPECT_EQ(Run("/dev/full", 0, &report), RunCannotCreateFile);
+    EXPECT_EQ(Run(full.string(), 0, &report), RunCannotCreateFile);
     EXPECT_EQ(report.FaceCount, 0);
     EXPECT_EQ(report.Output.Stage, ReplaceStageWrite);
     EXPECT_EQ(report.Output.SystemError, ENOSPC);

@@ -19,6 +19,9 @@ fi
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 chmod 755 "$work" # a case may run the tool as nobody
+# The face cache in the test's own folder, never the user's; and writable by nobody too.
+export XDG_CACHE_HOME=$work/cache
+mkdir -m 1777 "$XDG_CACHE_HOME"
 failures=0
 passed=0
 
@@ -40,7 +43,7 @@ decode() { # decode LOCALE FILE
 
 # Runs the tool in the current folder with the messages of LOCALE. A case's setup may set
 # as_nobody (run as nobody where this is root, whom permissions do not stop) or size_limit
-# (the file size limit in blocks of 1024 bytes, with SIGXFSZ ignored).
+# (the file size limit in blocks of 1024 bytes) or skip (why the case cannot run here).
 run_tool() { # run_tool LOCALE ARGS...
   local locale=$1
   shift
@@ -53,7 +56,6 @@ run_tool() { # run_tool LOCALE ARGS...
     prefix=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   fi
   (
-    trap '' XFSZ
     if [ -n "${size_limit:-}" ]; then ulimit -f "$size_limit"; fi
     exec env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$locale" "${prefix[@]}" "${tool[@]}" "$@"
   )
@@ -67,10 +69,20 @@ files_are() { # files_are SPEC...
     if [[ $entry == *=* ]]; then
       [ "$(cat -- "${entry%%=*}")" = "${entry#*=}" ] || return 1
     else
-      [ -s "$entry" ] || [ -d "$entry" ] || return 1
+      [ -s "$entry" ] || [ -d "$entry" ] || [ -c "$entry" ] || return 1
     fi
   done
   [ "$(ls -A | LC_ALL=C sort)" = "$( ((${#names[@]})) && printf '%s\n' "${names[@]}" | LC_ALL=C sort)" ]
+}
+
+# A device node of the case's own (never the host's): only root may make one, else the case
+# is skipped.
+private_device() { # private_device NAME MAJOR MINOR
+  if mknod "$1" c "$2" "$3" 2>/dev/null; then
+    chmod 666 "$1"
+  else
+    skip="only root may make a device node"
+  fi
 }
 
 # The face names of a catalogue's font table, one a line.
@@ -156,7 +168,8 @@ a folder as the path|native|2|-o sub|mkdir sub|sub|^tavik-catalog: cannot create
 a folder as the path|wine|2|-o sub|mkdir sub|sub|^tavik-catalog: cannot create 'sub': Access denied\.$|^tavik-catalog: ファイルを作成できません。'sub': アクセスが拒否されました。$|
 a read-only file|native|2|-o ro.rtf|printf old >ro.rtf; chmod 444 ro.rtf; as_nobody=1|ro.rtf=old|^tavik-catalog: cannot create 'ro\.rtf': Permission denied$|^tavik-catalog: ファイルを作成できません。'ro\.rtf': 許可がありません$|
 a read-only file|wine|2|-o ro.rtf|printf old >ro.rtf; chmod 444 ro.rtf|ro.rtf=old|^tavik-catalog: cannot create 'ro\.rtf': Access denied\.$|^tavik-catalog: ファイルを作成できません。'ro\.rtf': アクセスが拒否されました。$|
-a full disk|native|2|-o /dev/full|||^tavik-catalog: cannot write '/dev/full': No space left on device$|^tavik-catalog: ファイルに書き込めません。'/dev/full': デバイスに空き領域がありません$|
+a full disk|native|2|-o full|private_device full 1 7|full|^tavik-catalog: cannot write 'full': No space left on device$|^tavik-catalog: ファイルに書き込めません。'full': デバイスに空き領域がありません$|
+a catalogue within the size limit, its face cache beyond it|native|0|--family 'Tavik Swiss' -o f.rtf|export XDG_CACHE_HOME=$(mktemp -d -p "$work"); size_limit=2|f.rtf|f\.rtf: 1 face$|f\.rtf: 1 書体$|[ -z "$(ls -A "$XDG_CACHE_HOME/tavik")" ]
 a write fails over an old file|native|2|-o tk.rtf|printf old >tk.rtf; size_limit=1|tk.rtf=old|^tavik-catalog: cannot write 'tk\.rtf': File too large$|^tavik-catalog: ファイルに書き込めません。'tk\.rtf': ファイルが大きすぎます$|
 no face at all|native|1|-o kept.rtf|printf old >kept.rtf; export FONTCONFIG_FILE=$TAVIK_EMPTY_FONTCONFIG|kept.rtf=old|^tavik-catalog: no TrueType face found$|^tavik-catalog: TrueType フォントが見つかりません。$|
 a family's faces, the Latin default among them|native|0|--family 'tavik s*' -o f.rtf||f.rtf|f\.rtf: 4 faces$|f\.rtf: 4 書体$|table_is f.rtf 'Tavik Script' 'Tavik Slanted' 'Tavik Swiss' 'Tavik Symbol' && grep -aqF '{\keepn\fs22\f1Tavik Swiss\par}' f.rtf
@@ -185,8 +198,12 @@ while IFS='|' read -r what where status arguments setup files english japanese c
     pattern=${pattern//@VERSION@/$TAVIK_VERSION}
     (
       cd "$folder" || exit 1
-      as_nobody='' size_limit=''
+      as_nobody='' size_limit='' skip=''
       eval "$setup"
+      if [ -n "$skip" ]; then
+        echo "SKIP: $what [$locale]: $skip"
+        exit 0
+      fi
       eval "args=($arguments)"
       run_tool "$locale" "${args[@]}" >"$work/out" 2>"$work/err" </dev/null
       code=$?

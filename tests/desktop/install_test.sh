@@ -63,7 +63,7 @@ done
 
 # The installed desktop program opens its dialog (a second start finds it and ends with 0)
 # and closes when the session asks it to, with 0.
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
 (cd "$work" && exec "$prefix/bin/tavik" >"$work/tavik.log" 2>&1) &
 first=$!
 for _ in $(seq 100); do [ -S "$work/tavik-offscreen.socket" ] && break; sleep 0.1; done

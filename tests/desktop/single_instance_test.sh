@@ -23,7 +23,7 @@ cleanup() {
 trap cleanup EXIT
 
 start_xvfb "$work/display" || exit 1
-export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config LANG=C.UTF-8
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache LANG=C.UTF-8
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 cd "$work"
 

@@ -57,20 +57,22 @@ normalize wine.txt >wine.sorted
 normalize native.txt >native.sorted
 LC_ALL=C comm -23 wine.sorted native.sorted >wine-only.txt
 LC_ALL=C comm -13 wine.sorted native.sorted >native-only.txt
-if [ -s wine-only.txt ]; then
+# Known difference 3: Wine answers a face without outlines (color bitmaps alone) as a raster
+# face; the native side answers nothing for it. Neither catalogue lists it.
+if ! /usr/bin/python3 "$source/tests/fontenum/explain_differences.py" wine-only <wine-only.txt >unexplained.txt; then
   echo "FAIL: answers that only GDI under Wine gives:" >&2
-  cat wine-only.txt >&2
+  cat unexplained.txt >&2
   exit 1
 fi
-# Known difference 3: Wine lists no face without a code page bit; the native side takes its
+# Known difference 4: Wine lists no face without a code page bit; the native side takes its
 # sets from the cmaps.
-if ! /usr/bin/python3 "$source/tests/fontenum/explain_native_only.py" <native-only.txt >unexplained.txt; then
+if ! /usr/bin/python3 "$source/tests/fontenum/explain_differences.py" native-only <native-only.txt >unexplained.txt; then
   echo "FAIL: answers that only the native side gives:" >&2
   cat unexplained.txt >&2
   exit 1
 fi
-echo "answers: $(wc -l <wine.sorted) equal for sets 0, 2 and 128;" \
-  "$(wc -l <native-only.txt) native only (no code page bit);" \
+echo "answers: $(LC_ALL=C comm -12 wine.sorted native.sorted | wc -l) equal for sets 0, 2 and 128;" \
+  "$(wc -l <wine-only.txt) Wine only (no outlines); $(wc -l <native-only.txt) native only (no code page bit);" \
   "$(grep -c '^77 ' native.txt || true) native answers for set 77"
 
 # The catalogue: each side's real enumeration against the other side's writer fed the same

@@ -137,6 +137,7 @@ std::vector<std::string> Enumerate() {
             return 1;
         },
         &lines);
+    FinishFontEnumeration(); // as a run does once its catalogue is written
     return lines;
 }
 

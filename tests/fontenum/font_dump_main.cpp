@@ -36,5 +36,6 @@ int main(int argc, char** argv) {
         }
     }
     EnumerateFonts(sets, count, PrintAnswer, stdout);
+    FinishFontEnumeration();
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

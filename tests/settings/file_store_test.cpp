@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,9 +19,11 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -43,9 +46,9 @@ fs::path KeyFile() {
     return ConfigFolder() / "Brelmwick" / "Tavik.conf";
 }
 
-// A temporary file as a crashed save of another process leaves it.
-fs::path LeftoverFile() {
-    return ConfigFolder() / "Brelmwick" / "Tavik.conf.tmp-99999999";
+// A temporary file of a save, as a save killed between naming it and renaming it leaves it.
+fs::path TemporaryFile(const char* suffix) {
+    return ConfigFolder() / "Brelmwick" / (std::string(".Tavik.conf.tavik-") + suffix);
 }
 
 // Names in order, each followed by a space: "a b ".
@@ -358,14 +361,14 @@ TEST_F(FileStore, ACrashOrAFullDiskWhileSavingLeavesTheOldFile) {
     EXPECT_EQ(WTERMSIG(crashed), SIGXFSZ);
     EXPECT_EQ(ReadFile(KeyFile()), before);
     EXPECT_EQ(Load(1), Stored);
-    EXPECT_NE(OtherFiles(), "") << "the crash left its temporary file";
+    EXPECT_EQ(OtherFiles(), "") << "a save killed while it writes leaves nothing: its new "
+                                   "bytes have no name yet";
 
     const int failed = RunInChildWithFullDisk(false);
     ASSERT_TRUE(WIFEXITED(failed));
     EXPECT_EQ(WEXITSTATUS(failed), 10) << "the save reports its failure";
     EXPECT_EQ(ReadFile(KeyFile()), before);
-    EXPECT_EQ(OtherFiles(), "") << "a failed save removes its own temporary file and the "
-                                   "crashed one's";
+    EXPECT_EQ(OtherFiles(), "") << "a failed save leaves nothing";
     EXPECT_EQ(Load(1), Stored);
 
     // Clearing rewrites the file without the first three values before it removes it.
@@ -415,8 +418,15 @@ struct SaveLoop {
     }
 };
 
-fs::path TemporaryFileOf(pid_t process) {
-    return KeyFile().string() + ".tmp-" + std::to_string(process);
+// The bytes that the loop wrote since the last read, up to its end (it has been killed).
+std::string Drain(int output) {
+    std::string bytes;
+    char chunk[256];
+    ssize_t got = 0;
+    while ((got = read(output, chunk, sizeof chunk)) > 0) {
+        bytes.append(chunk, static_cast<size_t>(got));
+    }
+    return bytes;
 }
 
 TEST_F(FileStore, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewFile) {
@@ -435,7 +445,8 @@ TEST_F(FileStore, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewFile) {
     const auto saveTime = (std::chrono::steady_clock::now() - start) / (2 * rounds);
     ASSERT_NE(texts[0], texts[1]);
 
-    // Each loop is killed at a random moment of its next two saves.
+    // Each loop is killed at a random moment of its next two saves. Its first save has
+    // removed what the loop before it left.
     std::mt19937 random(20240611);
     std::uniform_int_distribution<long> delay(
         0, 2 * std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count());
@@ -443,22 +454,26 @@ TEST_F(FileStore, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewFile) {
     int mixed = 0;
     int seen[2] = {0, 0};
     int killedInsideASave = 0;
-    pid_t previous = 0;
+    int leftByAKill = 0;
+    std::vector<fs::path> leftByTheLastKill;
     for (int round = 0; round < kills; ++round) {
         SCOPED_TRACE(round);
         SaveLoop loop;
         ASSERT_TRUE(loop.Start());
-        const pid_t process = loop.Process;
-        char result = 0;
-        ASSERT_EQ(read(loop.Output, &result, 1), 1) << "the loop did not save";
+        char result = 'b';
+        while (result == 'b') {
+            ASSERT_EQ(read(loop.Output, &result, 1), 1) << "the loop did not save";
+        }
         EXPECT_EQ(result, '1');
-        if (previous != 0) {
-            EXPECT_FALSE(fs::exists(TemporaryFileOf(previous)))
-                << "the killed loop's temporary file survived the next save";
+        // The running loop's own temporary file may be there now, under a name of its own.
+        for (const fs::path& left : leftByTheLastKill) {
+            EXPECT_FALSE(fs::exists(left)) << left << ", left by the last kill, survived a save";
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         const int status = loop.Kill();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        const std::string said = Drain(loop.Output);
+        killedInsideASave += !said.empty() && said.back() == 'b' ? 1 : 0;
 
         const std::string text = ReadFile(KeyFile());
         if (text == texts[0] || text == texts[1]) {
@@ -466,41 +481,74 @@ TEST_F(FileStore, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewFile) {
         } else {
             ++mixed;
         }
-        killedInsideASave += fs::exists(TemporaryFileOf(process)) ? 1 : 0;
-        previous = process;
+        leftByTheLastKill.clear(); // killed between naming and renaming
+        for (const auto& entry : fs::directory_iterator(KeyFile().parent_path())) {
+            if (entry.path() != KeyFile()) {
+                leftByTheLastKill.push_back(entry.path());
+            }
+        }
+        leftByAKill += leftByTheLastKill.empty() ? 0 : 1;
     }
     EXPECT_EQ(mixed, 0) << "kills that left neither the old nor the new file, of " << kills;
     EXPECT_GT(seen[0], 0);
     EXPECT_GT(seen[1], 0);
-    EXPECT_GT(killedInsideASave, 0) << "no kill fell inside a save: the test tests nothing";
+    EXPECT_GT(killedInsideASave, kills / 2) << "few kills fell inside a save: the test tests "
+                                               "little";
 
     TestJob job;
     FillSaveLoopJob(job.Job, job.SaveFile, job.AdditionalSample, 0);
     ASSERT_EQ(SaveSettings(job.Job), 1);
     EXPECT_EQ(OtherFiles(), "") << "the next save removes what the killed loops left";
     std::fprintf(stderr,
-                 "%d kills: %d inside a save; the first job's file %d times, the "
-                 "second's %d\n",
-                 kills, killedInsideASave, seen[0], seen[1]);
+                 "%d kills: %d inside a save; the first job's file %d times, the second's %d, "
+                 "neither %d; a temporary file left by %d, none after the next save\n",
+                 kills, killedInsideASave, seen[0], seen[1], mixed, leftByAKill);
 }
 
-TEST_F(FileStore, ATemporaryFileLeftByACrashIsIgnoredAndClearedAway) {
+// A writer's lock on a file, as a live save holds it on its temporary file: an open file
+// description of its own, which ends with close or with its process.
+int HoldLikeAWriter(const fs::path& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    EXPECT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0) << path;
+    return fd;
+}
+
+TEST_F(FileStore, ATemporaryFileLeftByAKilledSaveIsIgnoredAndClearedAway) {
     WriteFile(KeyFile(), StoredText);
-    WriteFile(LeftoverFile(), "NameFontSize = number 99\n");
-    // A save in progress in a running process, and files that only look like temporary ones.
+    // Left by killed saves: no writer holds them.
+    WriteFile(TemporaryFile("Ab12Cd"), "NameFontSize = number 99\n");
+    WriteFile(TemporaryFile("000000"), "");
+    // One that a save in another process holds, and one that this process holds through
+    // another open file description: saves under way, whatever their process ids.
+    WriteFile(TemporaryFile("Other1"), "NameFontSize = number 98\n");
+    WriteFile(TemporaryFile("Mine00"), "NameFontSize = number 97\n");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     const pid_t running = fork();
     if (running == 0) {
+        HoldLikeAWriter(TemporaryFile("Other1"));
+        (void)!write(ready[1], "r", 1);
         pause();
         _exit(0);
     }
     ASSERT_GT(running, 0);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    const int mine = HoldLikeAWriter(TemporaryFile("Mine00"));
+    // Names that only look like those of temporary files, and the names that earlier versions
+    // gave theirs (which nothing tells from a file in use): never touched.
     const fs::path folder = KeyFile().parent_path();
-    const std::set<std::string> lookalikes = {"Other.conf.tmp-99999999", "Tavik.conf.tmp-",
-                                              "Tavik.conf.tmp-12x", "Tavik.conf.tmp-9999999999"};
+    const std::set<std::string> lookalikes = {
+        ".Tavik.conf.tavik-12345",  ".Tavik.conf.tavik-1234567", ".Tavik.conf.tavik-ab_def",
+        ".Other.conf.tavik-abcdef", "Tavik.conf.tmp-99999999",   "Tavik.conf.abcdef"};
     for (const std::string& name : lookalikes) {
         WriteFile(folder / name, "x\n");
     }
-    WriteFile(TemporaryFileOf(running), "NameFontSize = number 98\n");
     EXPECT_EQ(Load(1), Stored);
 
     TestJob job;
@@ -508,22 +556,25 @@ TEST_F(FileStore, ATemporaryFileLeftByACrashIsIgnoredAndClearedAway) {
     ASSERT_EQ(SaveSettings(job.Job), 1);
     EXPECT_EQ(Load(1), (JobOptions{15, 25, "next.rtf", 0, 0, ""}));
     std::set<std::string> kept = lookalikes;
-    kept.insert(TemporaryFileOf(running).filename().string());
-    EXPECT_EQ(OtherFiles(), Listed(kept))
-        << "only the temporary file of the process that has gone is removed";
+    kept.insert(TemporaryFile("Other1").filename().string());
+    kept.insert(TemporaryFile("Mine00").filename().string());
+    EXPECT_EQ(OtherFiles(), Listed(kept)) << "only the files that no writer holds are removed";
 
     kill(running, SIGKILL);
     waitpid(running, nullptr, 0);
+    close(mine);
     ASSERT_EQ(SaveSettings(job.Job), 1);
-    EXPECT_EQ(OtherFiles(), Listed(lookalikes)) << "the next save after that process has gone";
+    EXPECT_EQ(OtherFiles(), Listed(lookalikes)) << "the next save after their writers ended";
     for (const std::string& name : lookalikes) {
         fs::remove(folder / name);
     }
 
+    WriteFile(TemporaryFile("Killed"), "x\n");
     WriteFile(KeyFile().parent_path() / "Other.conf", "kept\n");
     ASSERT_EQ(ClearSettings(), 1);
     EXPECT_FALSE(fs::exists(KeyFile()));
-    EXPECT_EQ(OtherFiles(), "Other.conf ") << "the maker's folder stays with what else it holds";
+    EXPECT_EQ(OtherFiles(), "Other.conf ") << "clearing removes the leftovers too; the maker's "
+                                              "folder stays with what else it holds";
 }
 
 // A folder on another file system than the test folder's (shared memory), or empty.
@@ -727,10 +778,20 @@ TEST_F(FileStore, SomethingElseInPlaceOfTheFileIsNeitherReadNorReplaced) {
     } cases[] = {
         {"a pipe", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
         {"a folder", [](const fs::path& path) { fs::create_directory(path); }},
-        {"a link to a device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }},
+        // A private zero device in the test's folder (only root may make one).
+        {"a link to a device",
+         [](const fs::path& path) {
+             const fs::path device = path.parent_path() / "zero";
+             ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0);
+             fs::create_symlink(device, path);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
+        if (std::strcmp(c.What, "a link to a device") == 0 && geteuid() != 0) {
+            std::fprintf(stderr, "skipped: %s, which only root can make\n", c.What);
+            continue;
+        }
         ResetStore();
         fs::create_directories(KeyFile().parent_path());
         c.Make(KeyFile());

@@ -160,6 +160,10 @@ bool DialogShowsIcon(); // the program's icon as the window's big and small icon
 // The user's actions.
 void TypeInto(int id, const std::string& text);  // focus, caret at the end, one character each
 void PasteOver(int id, const std::string& text); // focus, all selected, one paste
+// In the focused field: its caret keys, and typing at the caret, one character each.
+enum CaretKey { CaretHome, CaretEnd };
+void PressCaretKey(CaretKey key);
+void TypeAtCaret(const std::string& text);
 void Click(int id);   // a button or check box, with the mouse: it takes the focus
 void FocusOn(int id); // the focus moved there (as a click into a field), nothing pressed
 void PressEnter();    // on the focused control
@@ -182,6 +186,7 @@ void SetImeOpen(int id, bool open);
 
 // What the user sees.
 std::string TextOf(int id);
+int CaretOf(int id); // the characters before the field's caret
 bool IsEnabled(int id);
 bool IsChecked(int id);
 int FocusedControl(); // the identifier of the control with the focus; 0 none

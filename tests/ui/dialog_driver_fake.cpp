@@ -70,6 +70,18 @@ void PasteOver(int id, const std::string& text) {
     FakePaste(id, text);
 }
 
+void PressCaretKey(CaretKey key) {
+    if (key == CaretHome) {
+        FakeCaretHome();
+    } else {
+        FakeCaretEnd();
+    }
+}
+
+void TypeAtCaret(const std::string& text) {
+    FakeTypeAtCaret(text);
+}
+
 void Click(int id) {
     FakeClick(id);
 }
@@ -117,6 +129,10 @@ void SetImeOpen(int id, bool open) {
 
 std::string TextOf(int id) {
     return FakeControlOf(id)->Text;
+}
+
+int CaretOf(int id) {
+    return ControlCaret(FakeControlOf(id));
 }
 
 bool IsEnabled(int id) {

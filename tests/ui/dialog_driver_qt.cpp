@@ -359,6 +359,28 @@ void PasteOver(int id, const std::string& text) {
     });
 }
 
+void PressCaretKey(CaretKey key) {
+    Key(key == CaretHome ? Qt::Key_Home : Qt::Key_End);
+}
+
+void TypeAtCaret(const std::string& text) {
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!Usable(field)) {
+        return;
+    }
+    Act([&] {
+        for (const QChar c : Shown(ControlId(field), text)) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(field, c.toLatin1());
+            } else {
+                QInputMethodEvent commit; // as an input method commits it
+                commit.setCommitString(QString(c));
+                QApplication::sendEvent(field, &commit);
+            }
+        }
+    });
+}
+
 void Click(int id) {
     QWidget* control = Item(id);
     if (!Usable(control)) {
@@ -432,6 +454,11 @@ std::string TextOf(int id) {
         return Held(id, button->text());
     }
     return std::string();
+}
+
+int CaretOf(int id) {
+    auto* edit = qobject_cast<QLineEdit*>(Item(id));
+    return edit != nullptr ? edit->cursorPosition() : -1;
 }
 
 bool IsEnabled(int id) {

@@ -452,6 +452,22 @@ void PasteOver(int id, const std::string& text) {
     });
 }
 
+void PressCaretKey(CaretKey key) {
+    PressKey(key == CaretHome ? VK_HOME : VK_END);
+}
+
+void TypeAtCaret(const std::string& text) {
+    HWND field = GetFocus();
+    if (!Usable(field)) {
+        return;
+    }
+    Act([&] {
+        for (wchar_t c : Wide(text)) {
+            PostMessageW(field, WM_CHAR, c, 1);
+        }
+    });
+}
+
 void Click(int id) {
     HWND button = Item(id);
     if (!Usable(button)) {
@@ -521,6 +537,13 @@ void SetImeOpen(int id, bool open) {
 
 std::string TextOf(int id) {
     return ItemText(Dialog, id);
+}
+
+int CaretOf(int id) {
+    DWORD start = 0, end = 0;
+    SendMessageW(Item(id), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    return static_cast<int>(end);
 }
 
 bool IsEnabled(int id) {

@@ -132,6 +132,55 @@ TEST_F(DialogRules, SizeFieldsKeepLeadingDigitsAndDecideRun) {
     }
 }
 
+TEST_F(DialogRules, ARefusedCharacterLeavesTheCaretWhereTheUserTyped) {
+    enum Key { Type, Home, End };
+    struct Step {
+        Key Do;
+        std::string Text; // typed at the caret
+    };
+    const std::string kanji31 = Repeated(Kanji, 31);
+    struct Case {
+        const char* What;
+        int Field;
+        std::vector<Step> Steps; // into the emptied field
+        std::string Shown;
+        int Caret;
+    } cases[] = {
+        {"1x2: the 2 goes after the 1", IDC_NAMESIZE, {{Type, "1x2"}}, "12", 2},
+        {"4, End, q, 5: the 5 goes after the 4",
+         IDC_SAMPLESIZE,
+         {{Type, "4"}, {End, ""}, {Type, "q5"}},
+         "45",
+         2},
+        {"a letter before the digits takes them with it; the caret stays at the start",
+         IDC_NAMESIZE,
+         {{Type, "12"}, {Home, ""}, {Type, "x3"}},
+         "3",
+         1},
+        // The Japanese box is ticked: the sample's guard cuts only at its buffer's end.
+        {"the sample: typed at the start of a full field, the caret stays there",
+         IDC_ADDSAMPLE,
+         {{Type, kanji31 + "xy"}, {Home, ""}, {Type, "ab"}},
+         "ab" + Repeated(Kanji, 30),
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        OpenDialog();
+        Click(IDC_DBCS);
+        PasteOver(c.Field, "");
+        for (const Step& step : c.Steps) {
+            if (step.Do == Type) {
+                TypeAtCaret(step.Text);
+            } else {
+                PressCaretKey(step.Do == Home ? CaretHome : CaretEnd);
+            }
+        }
+        EXPECT_EQ(TextOf(c.Field), c.Shown) << Hex(TextOf(c.Field));
+        EXPECT_EQ(CaretOf(c.Field), c.Caret);
+    }
+}
+
 TEST_F(DialogRules, RunFollowsEveryFieldItNeeds) {
     struct Step {
         const char* What;

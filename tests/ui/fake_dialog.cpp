@@ -41,9 +41,10 @@ void Notify(FakeControl& control, int code) {
     MainDialogCommand(DialogHandle(), control.Id, code, &control);
 }
 
-// Replaces the text of a control, with the notifications of an edit.
-void Replace(FakeControl& control, const std::string& text) {
+// Replaces the text of a control and puts its caret, with the notifications of an edit.
+void Replace(FakeControl& control, const std::string& text, size_t caret) {
     control.Text = text;
+    control.Caret = caret;
     if (control.Kind == FakeKind::Edit) {
         Notify(control, EditUpdate);
         Notify(control, EditChange);
@@ -136,7 +137,7 @@ void OpenFakeDialog() {
     };
     for (const auto& c : controls) {
         // An edit takes 30000 typed characters until the program limits it.
-        Fake.Controls.push_back({c.Id, c.Kind, c.TabStop, c.AccessKey, "", true, 0, 30000});
+        Fake.Controls.push_back({c.Id, c.Kind, c.TabStop, c.AccessKey, "", true, 0, 30000, 0});
     }
     InitMainDialog(DialogHandle());
     // The creation answered that the dialog manager sets the focus.
@@ -164,12 +165,37 @@ void FakeType(int id, const std::string& text) {
     if (Fake.FocusId != id) {
         MoveFocus(control);
     }
+    control->Caret = control->Text.size();
+    FakeTypeAtCaret(text);
+}
+
+void FakeTypeAtCaret(const std::string& text) {
+    FakeControl* control = Usable(Fake.FocusId);
+    if (control == nullptr || control->Kind != FakeKind::Edit) {
+        return;
+    }
     for (size_t at = 0; at < text.size();) {
         const int length = CharacterLength(text, at);
         if (CharacterCount(control->Text) < control->Limit) {
-            Replace(*control, control->Text + text.substr(at, length));
+            const size_t caret = std::min(control->Caret, control->Text.size());
+            Replace(*control,
+                    control->Text.substr(0, caret) + text.substr(at, length) +
+                        control->Text.substr(caret),
+                    caret + length);
         }
         at += length;
+    }
+}
+
+void FakeCaretHome() {
+    if (FakeControl* control = Usable(Fake.FocusId)) {
+        control->Caret = 0;
+    }
+}
+
+void FakeCaretEnd() {
+    if (FakeControl* control = Usable(Fake.FocusId)) {
+        control->Caret = control->Text.size();
     }
 }
 
@@ -188,7 +214,7 @@ void FakePaste(int id, const std::string& text) {
         pasted += text.substr(at, length);
         at += length;
     }
-    Replace(*control, pasted);
+    Replace(*control, pasted, pasted.size());
 }
 
 void FakeClick(int id) {
@@ -290,7 +316,7 @@ int IsItemChecked(DialogWindow dialog, int id) {
 // Like the real dialog manager, the calls on a control ignore a null window.
 void SetControlText(DialogWindow control, const char* text) {
     if (control != nullptr) {
-        Replace(*ControlOf(control), text);
+        Replace(*ControlOf(control), text, 0);
     }
 }
 
@@ -300,6 +326,30 @@ void GetControlText(DialogWindow control, char* buffer, int capacity) {
 
 int ControlTextLength(DialogWindow control) {
     return control != nullptr ? static_cast<int>(ControlOf(control)->Text.size()) : 0;
+}
+
+int ControlCaret(DialogWindow control) {
+    if (control == nullptr) {
+        return 0;
+    }
+    const FakeControl& c = *ControlOf(control);
+    int characters = 0;
+    for (size_t at = 0; at < c.Caret && at < c.Text.size(); at += CharacterLength(c.Text, at)) {
+        ++characters;
+    }
+    return characters;
+}
+
+void SetControlCaret(DialogWindow control, int position) {
+    if (control == nullptr) {
+        return;
+    }
+    FakeControl& c = *ControlOf(control);
+    size_t at = 0;
+    for (int i = 0; i < position && at < c.Text.size(); ++i) {
+        at += CharacterLength(c.Text, at);
+    }
+    c.Caret = at;
 }
 
 void LimitControlText(DialogWindow control, int limit) {

@@ -2,7 +2,8 @@
 
 // A dialog manager in memory for the dialog's logic: the controls of dialog 107 with the
 // effects the logic relies on from the real one (setting or typing text raises EditUpdate,
-// then EditChange, before the call returns; limits count characters; a click focuses its
+// then EditChange, before the call returns; typing goes in at the caret, which set text
+// moves to the start; limits count characters; a click focuses its
 // button; Enter runs only an enabled default button; the first tab stop takes the focus at
 // the start; a control disabled while it has the focus loses it), the keyboard's Tab and
 // access keys over the template's order, and scripted answers for the save-file chooser.
@@ -24,7 +25,8 @@ struct FakeControl {
     std::string Text;
     bool Enabled;
     int Checked;
-    int Limit; // typing limit in characters (a double-byte character is one)
+    int Limit;    // typing limit in characters (a double-byte character is one)
+    size_t Caret; // edits: the bytes of Text before the caret; set text puts it at the start
 };
 
 struct FakeMessageBox {
@@ -69,7 +71,11 @@ bool FakeDialogOpen();
 FakeControl* FakeControlOf(int id); // null when there is no such control
 
 // The user's input. Each does nothing on a disabled control or an ended dialog.
-void FakeType(int id, const std::string& text);  // at the end, one character at a time
+void FakeType(int id, const std::string& text); // at the end, one character at a time
+// Into the focused edit at its caret, one character at a time; the caret keys.
+void FakeTypeAtCaret(const std::string& text);
+void FakeCaretHome();
+void FakeCaretEnd();
 void FakePaste(int id, const std::string& text); // over the whole text
 void FakeClick(int id);                          // focuses the button; a check box toggles
 void FakeFocus(int id);

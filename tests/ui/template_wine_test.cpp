@@ -251,20 +251,51 @@ TEST_F(TemplateWineTest, TemplateGivesEveryControlInTabOrder) {
     EXPECT_NE(SendMessageA(Dialog, WM_GETICON, ICON_SMALL, 0), 0);
 }
 
-TEST_F(TemplateWineTest, IconHoldsA32And16PixelImageOf16Colours) {
-    HRSRC found = FindResourceA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_MAIN),
-                                MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */);
+// Icon 111 as the resource holds it: the 32 and 16 pixel images in 16 colours, then the sizes
+// that Windows takes from 100 % to 200 % and up, in 32-bit colour (256 pixels as PNG).
+TEST_F(TemplateWineTest, IconHoldsItsImagesIn16And32BitColour) {
+    HMODULE module = GetModuleHandleA(nullptr);
+    HRSRC found =
+        FindResourceA(module, MAKEINTRESOURCEA(IDI_MAIN), MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */);
     ASSERT_NE(found, nullptr);
-    const BYTE* group = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found)));
+    const BYTE* group = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
     ASSERT_NE(group, nullptr);
-    ASSERT_EQ(group[4], 2); // image count
-    const int sizes[] = {32, 16};
-    for (int i = 0; i < 2; ++i) {
-        const BYTE* entry = group + 6 + 14 * i; // width, height, colours, reserved, planes, bits
-        EXPECT_EQ(entry[0], sizes[i]);
-        EXPECT_EQ(entry[1], sizes[i]);
-        EXPECT_EQ(entry[2], 16);
-        EXPECT_EQ(entry[6], 4);
+    struct Entry {
+        int Pixels;
+        int Colours; // 0: more than 256
+        int Bits;
+        bool Png;
+    } entries[] = {{32, 16, 4, false}, {16, 16, 4, false}, {16, 0, 32, false}, {24, 0, 32, false},
+                   {32, 0, 32, false}, {48, 0, 32, false}, {256, 0, 32, true}};
+    ASSERT_EQ(group[4] | group[5] << 8, static_cast<int>(std::size(entries))); // image count
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        const Entry& e = entries[i];
+        SCOPED_TRACE(e.Pixels);
+        // width, height, colours, reserved, planes (2), bits (2), bytes (4), image id (2)
+        const BYTE* entry = group + 6 + 14 * i;
+        EXPECT_EQ(entry[0], e.Pixels & 0xFF); // 256 is written as 0
+        EXPECT_EQ(entry[1], e.Pixels & 0xFF);
+        EXPECT_EQ(entry[2], e.Colours);
+        EXPECT_EQ(entry[6], e.Bits);
+        // The image itself: a PNG, or a bitmap header of that size and depth.
+        const WORD id = static_cast<WORD>(entry[12] | entry[13] << 8);
+        HRSRC image =
+            FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(3) /* RT_ICON */);
+        ASSERT_NE(image, nullptr);
+        const BYTE* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, image)));
+        ASSERT_NE(bytes, nullptr);
+        if (e.Png) {
+            EXPECT_EQ(std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8), 0);
+            EXPECT_EQ(bytes[16] << 24 | bytes[17] << 16 | bytes[18] << 8 | bytes[19], e.Pixels);
+            EXPECT_EQ(bytes[24], 8); // bits per channel
+            EXPECT_EQ(bytes[25], 6); // red, green, blue and alpha
+        } else {
+            BITMAPINFOHEADER header;
+            std::memcpy(&header, bytes, sizeof header);
+            EXPECT_EQ(header.biWidth, e.Pixels);
+            EXPECT_EQ(header.biHeight, 2 * e.Pixels); // the colours and the mask
+            EXPECT_EQ(header.biBitCount, e.Bits);
+        }
     }
 }
 

@@ -130,6 +130,67 @@ TEST_F(ThemedDialogWineTest, LaidOutAtTheScreensDpi) {
     EXPECT_GE(size.bottom, MulDiv(175 * 12, dpi, 96 * 8)) << "at least 12 pixels a line at 96 DPI";
 }
 
+// The window's big and small icons and the icon control's: each at the system's size for the
+// dialog's DPI (never one enlarged from 32 pixels), each an image in 32-bit colour.
+TEST_F(ThemedDialogWineTest, IconsAreDrawnForTheDpi) {
+    const int dpi = ExpectedDpi();
+    HWND iconControl = nullptr;
+    for (HWND child = GetWindow(Dialog, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        char className[16] = {};
+        GetClassNameA(child, className, sizeof className);
+        if (lstrcmpiA(className, "Static") == 0 &&
+            (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            iconControl = child;
+        }
+    }
+    ASSERT_NE(iconControl, nullptr);
+    struct Case {
+        const char* What;
+        HICON Icon;
+        int Pixels;
+    } cases[] = {
+        {"the window's big icon",
+         reinterpret_cast<HICON>(SendMessageA(Dialog, WM_GETICON, ICON_BIG, 0)),
+         MulDiv(32, dpi, 96)},
+        {"the window's small icon",
+         reinterpret_cast<HICON>(SendMessageA(Dialog, WM_GETICON, ICON_SMALL, 0)),
+         MulDiv(16, dpi, 96)},
+        {"the icon control's",
+         reinterpret_cast<HICON>(SendMessageA(iconControl, STM_GETICON, 0, 0)),
+         MulDiv(32, dpi, 96)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(c.Icon, &info));
+        BITMAP colour = {};
+        GetObjectA(info.hbmColor, sizeof colour, &colour);
+        EXPECT_EQ(colour.bmWidth, c.Pixels);
+        EXPECT_EQ(colour.bmHeight, c.Pixels);
+        // Drawn from a 32-bit image: its alpha is kept (one from 16 colours has none).
+        std::vector<uint32_t> pixels(static_cast<size_t>(c.Pixels) * c.Pixels);
+        BITMAPINFO format = {};
+        format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        format.bmiHeader.biWidth = c.Pixels;
+        format.bmiHeader.biHeight = -c.Pixels; // top down
+        format.bmiHeader.biPlanes = 1;
+        format.bmiHeader.biBitCount = 32;
+        HDC screen = GetDC(nullptr);
+        EXPECT_EQ(
+            GetDIBits(screen, info.hbmColor, 0, c.Pixels, pixels.data(), &format, DIB_RGB_COLORS),
+            c.Pixels);
+        ReleaseDC(nullptr, screen);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        int opaque = 0;
+        for (uint32_t pixel : pixels) {
+            opaque += pixel >> 24 == 0xFF ? 1 : 0;
+        }
+        EXPECT_GT(opaque, c.Pixels * c.Pixels / 2) << "the sheet is opaque";
+    }
+}
+
 TEST_F(ThemedDialogWineTest, ButtonsAndFieldsAreTheThemedControls) {
     // Only version 6 of the buttons reports an ideal size, only version 6 of the edit keeps a
     // cue banner; the controls without the manifest answer neither.
