@@ -14,8 +14,9 @@ build_packages=(
 # The tests: GoogleTest and Google Benchmark, the Windows build under Wine with a virtual
 # display, the generated test fonts, the Japanese locale with its system messages and fonts,
 # the readers that open the catalogue (LibreOffice with poppler, pandoc), the pictures, the
-# formatter, and what the listing's benchmark times and checks with (GNU time for the peak
-# memory, fincore for the page cache).
+# keys typed into the desktop program's dialog (xdotool), the formatter, and what the
+# listing's benchmark times and checks with (GNU time for the peak memory, fincore for the
+# page cache).
 # The desktop program (tavik): Qt 6 Widgets, the validators of its desktop entry and
 # metainfo, man to read its manual pages, file, which the Debian package's dependency
 # search needs, and lintian with hardening-check (devscripts), which judge the package. The
@@ -28,7 +29,7 @@ test_packages=(
   clang libclang-rt-14-dev llvm
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 xvfb xauth x11-utils imagemagick
+  wine wine64 xvfb xauth x11-utils xdotool imagemagick
   locales libc-l10n fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fonts-liberation2
   python3 python3-fonttools
   libreoffice-writer-nogui poppler-utils pandoc

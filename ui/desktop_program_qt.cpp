@@ -1,6 +1,8 @@
 #include "ui/desktop_program_qt.h"
 
 #include "resources/resource_ids.h"
+#include "resources/version.h"
+#include "ui/desktop_arguments.h"
 #include "ui/main_dialog_qt.h"
 #include "ui/single_instance_qt.h"
 
@@ -9,13 +11,82 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-// SIGTERM (the session ending, a kill) and SIGINT close the dialog as Close does; the
-// handler only writes to a pipe that the dialog's thread reads.
+enum { ExitNoDisplay = 1, ExitUsage = 64 }; // 64: sysexits' EX_USAGE, as tavik-catalog
+
+const char HelpText[] =
+    "usage: tavik [TOOLKIT OPTIONS]\n"
+    "       tavik --help | --version\n"
+    "Opens the dialog that writes an RTF catalogue of the installed TrueType faces\n"
+    "(tavik-catalog writes the same catalogue from the command line).\n"
+    "\n"
+    "      --help       show this help\n"
+    "      --version    show the version\n"
+    "\n"
+    "The toolkit's options apply, such as -platform NAME, -display DISPLAY (X11),\n"
+    "-style NAME and -reverse.\n"
+    "One copy runs per user and display: a later start brings it to the front.\n"
+    "Exit status: 0 after Close (also when ended by SIGTERM or SIGINT) or when another\n"
+    "copy was brought to the front, 1 the display cannot be opened, 64 a usage error.\n";
+
+// Prints what the command line asks for, or its fault; -1 when the dialog is to open.
+int AnswerCommandLine(const DesktopArguments& arguments) {
+    switch (arguments.Problem) {
+    case ArgumentsFine:
+        break;
+    case UnknownOption:
+        std::fprintf(stderr, "tavik: %s: unknown option\n", arguments.Culprit);
+        break;
+    case MissingValue:
+        std::fprintf(stderr, "tavik: %s: needs a value\n", arguments.Culprit);
+        break;
+    case UnexpectedArgument:
+        std::fprintf(stderr, "tavik: %s: unexpected argument (tavik takes no file)\n",
+                     arguments.Culprit);
+        break;
+    case NotAlone:
+        std::fprintf(stderr, "tavik: %s takes no other argument\n", arguments.Culprit);
+        break;
+    }
+    if (arguments.Problem != ArgumentsFine) {
+        std::fputs("usage: tavik [TOOLKIT OPTIONS] | --help | --version\n", stderr);
+        return ExitUsage;
+    }
+    if (arguments.Action == DesktopShowHelp) {
+        std::fputs(HelpText, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (arguments.Action == DesktopShowVersion) {
+        std::printf("tavik (Tavik) %s\n", TAVIK_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    return -1;
+}
+
+// While the application starts: the toolkit ends the process (qFatal, then abort) when no
+// platform can start, which for a desktop program means that it has no display to open.
+// That becomes a message and exit status 1.
+bool StartingToolkit = false;
+QtMessageHandler ToolkitHandler = nullptr;
+
+void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg && StartingToolkit) {
+        std::fputs("tavik: cannot open display\n", stderr);
+        _exit(ExitNoDisplay); // the half-made application is not taken down
+    }
+    if (ToolkitHandler != nullptr) {
+        ToolkitHandler(type, context, text);
+    }
+}
+
+// SIGTERM (the session ending, a kill) and SIGINT end the program as Close does, also while a
+// message box or the chooser is open. The handler only writes to a pipe that the dialog's
+// thread reads; it is then reset, so a second signal ends a program that is busy in a run.
 int SignalPipe[2] = {-1, -1};
 
 void OnEndSignal(int) {
@@ -23,21 +94,39 @@ void OnEndSignal(int) {
     [[maybe_unused]] const ssize_t written = write(SignalPipe[1], &byte, 1);
 }
 
-void CloseOnEndSignals(QApplication& app) {
+// The windows over the dialog end as their Close would end them, innermost first, then the
+// dialog ends with Close; their event loops return as the stack unwinds.
+void EndOnSignal() {
+    char bytes[16];
+    while (read(SignalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    QWidget* dialog = OpenMainDialog();
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal == dialog) {
+            break;
+        }
+        if (auto* window = qobject_cast<QDialog*>(modal)) {
+            window->reject();
+        } else {
+            modal->close();
+        }
+        if (QApplication::activeModalWidget() == modal) {
+            modal->hide(); // one that refused to close
+        }
+    }
+    RaiseCommand(ControlWidget(IDCANCEL), ButtonClicked);
+}
+
+void EndOnSignals(QApplication& app) {
     if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return; // the signals keep their default: the process ends
     }
     auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-        char bytes[16];
-        while (read(SignalPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        RaiseCommand(ControlWidget(IDCANCEL), ButtonClicked);
-    });
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, EndOnSignal);
     struct sigaction action = {};
     action.sa_handler = OnEndSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
@@ -45,14 +134,22 @@ void CloseOnEndSignals(QApplication& app) {
 } // namespace
 
 int RunDesktopProgram(int& argc, char** argv, void (*opened)(QDialog* dialog)) {
+    const DesktopArguments arguments = ParseDesktopArguments(argc, argv);
+    const int answered = AnswerCommandLine(arguments);
+    if (answered >= 0) {
+        return answered;
+    }
     // A catalogue past the file size limit (ulimit -f) fails as "cannot create" and keeps
     // the old file, instead of ending the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+    ToolkitHandler = qInstallMessageHandler(OnToolkitMessage);
+    StartingToolkit = true;
     QApplication app(argc, argv);
+    StartingToolkit = false;
     QApplication::setApplicationName(QStringLiteral("tavik"));
     // The desktop entry the window belongs to (its icon and name in a task bar).
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brelmwick.Tavik"));
-    if (ClaimSingleInstance() == AnotherCopy) {
+    if (ClaimSingleInstance(arguments.Display) == AnotherCopy) {
         return 0;
     }
     QDialog* dialog = CreateMainDialog();
@@ -61,7 +158,7 @@ int RunDesktopProgram(int& argc, char** argv, void (*opened)(QDialog* dialog)) {
         return -1;
     }
     SetFrontWindow(dialog);
-    CloseOnEndSignals(app);
+    EndOnSignals(app);
     if (opened != nullptr) {
         opened(dialog);
     }

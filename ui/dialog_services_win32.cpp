@@ -154,10 +154,11 @@ int IsControlEnabled(DialogWindow control) {
 
 // The window's big and small icons and the dialog's icon control, each at the system's size
 // for the dialog's DPI: the dialog manager would give all three the big size at the system's
-// DPI, enlarged from 32 pixels.
+// DPI, enlarged from 32 pixels. The icon control shows the whole icon inside its border.
 void SetDialogIcon(DialogWindow dialog) {
     HWND window = Window(dialog);
-    HICON big = MainIconOfSize(IconMetric(window, SM_CXICON));
+    const int bigSize = IconMetric(window, SM_CXICON);
+    HICON big = MainIconOfSize(bigSize);
     HICON small = MainIconOfSize(IconMetric(window, SM_CXSMICON));
     if (big != nullptr) {
         SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
@@ -168,6 +169,16 @@ void SetDialogIcon(DialogWindow dialog) {
             if (lstrcmpiA(className, "Static") == 0 &&
                 (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
                 SendMessageA(child, STM_SETICON, reinterpret_cast<WPARAM>(big), 0);
+                // The control takes the icon's size as its outer size, so that its border
+                // would cut the icon: the border goes around it instead.
+                RECT outer;
+                RECT inner;
+                GetWindowRect(child, &outer);
+                GetClientRect(child, &inner);
+                const int frameWidth = outer.right - outer.left - inner.right;
+                const int frameHeight = outer.bottom - outer.top - inner.bottom;
+                SetWindowPos(child, nullptr, 0, 0, bigSize + frameWidth, bigSize + frameHeight,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             }
         }
     }

@@ -7,11 +7,13 @@
 #include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -447,8 +449,13 @@ void DestroyMainDialog() {
 
 QIcon ProgramIcon() {
     QIcon icon;
-    for (int pixels : {16, 32, 48, 64}) {
-        icon.addFile(QStringLiteral(":/tavik/tavik-%1.png").arg(pixels), QSize(pixels, pixels));
+    for (const int pixels : {16, 32, 48, 64}) {
+        QFile file(QStringLiteral(":/tavik/tavik-%1.png").arg(pixels));
+        // With the format named and no guessing, the reader asks no plugin whether it knows
+        // the format (each would be loaded to answer).
+        QImageReader reader(&file, "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
     }
     return icon;
 }

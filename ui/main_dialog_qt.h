@@ -35,7 +35,8 @@ struct DialogUnits {
 };
 DialogUnits MainDialogUnits();
 
-// The program's icon, drawn at 16, 32, 48 and 64 pixels (the larger for screens that scale).
+// The program's icon, drawn at 16, 32, 48 and 64 pixels (the larger for screens that scale),
+// read by the toolkit's built-in PNG reader alone: no image format plugin is loaded for it.
 QIcon ProgramIcon();
 
 // Hands a command of one of the dialog's controls to the logic.

@@ -1,20 +1,24 @@
 #include "ui/single_instance_qt.h"
 
+#include "ui/display_key.h"
+#include "ui/runtime_folder.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
-#include <QStandardPaths>
-#include <QThread>
+#include <QSocketNotifier>
 #include <QWidget>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 const char FrontRequest[] = "front\n";
@@ -25,42 +29,42 @@ namespace {
 constexpr int StartWaitMs = 5000;  // a later start waits this long for the first to listen
 constexpr int AnswerWaitMs = 3000; // and this long for its answer (a run answers after it)
 constexpr int RetryMs = 20;
+constexpr int MostClients = 8; // requests answered at once; more wait in the backlog
+
+struct Client {
+    int Socket;
+    QSocketNotifier* Notifier;
+    char Request[sizeof FrontRequest];
+    size_t Length;
+};
 
 int LockFile = -1;
-QLocalServer* Server = nullptr;
+int Listener = -1;
+QSocketNotifier* ListenerNotifier = nullptr;
+char ListenPath[sizeof(sockaddr_un::sun_path)];
+Client Clients[MostClients];
+int ClientCount = 0;
 QPointer<QWidget> FrontWindow;
 
-// The display server and the display, as a part of a file name: "xcb-_0", "wayland-wayland-0",
-// "offscreen". The screens of one X display (":0.0", ":0.1") are one display.
-QString DisplayName() {
-    const QString platform = QGuiApplication::platformName();
-    QString display;
-    if (platform == QLatin1String("xcb")) {
-        display = qEnvironmentVariable("DISPLAY");
-        const int colon = display.lastIndexOf(QLatin1Char(':'));
-        const int dot = display.indexOf(QLatin1Char('.'), colon < 0 ? 0 : colon);
-        if (colon >= 0 && dot > colon) {
-            display.truncate(dot);
-        }
-    } else if (platform.startsWith(QLatin1String("wayland"))) {
-        display = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
-        display = display.mid(display.lastIndexOf(QLatin1Char('/')) + 1);
-    }
-    QString name = display.isEmpty() ? platform : platform + QLatin1Char('-') + display;
-    for (QChar& c : name) {
-        const char16_t u = c.unicode();
-        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
-                           (u >= '0' && u <= '9') || u == '-' || u == '.';
-        if (!plain) {
-            c = QLatin1Char('_');
-        }
-    }
-    return name;
+void Warn(const char* text) {
+    std::fprintf(stderr, "tavik: %s; running without the one-copy check\n", text);
 }
 
-void Warn(const char* what, const QString& path) {
-    std::fprintf(stderr, "tavik: %s %s: %s; running without the one-copy check\n", what,
-                 QFile::encodeName(path).constData(), std::strerror(errno));
+void Close(int& descriptor) {
+    if (descriptor >= 0) {
+        close(descriptor);
+        descriptor = -1;
+    }
+}
+
+bool SocketAddress(const char* path, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (std::strlen(path) >= sizeof address.sun_path) {
+        return false;
+    }
+    std::strcpy(address.sun_path, path);
+    return true;
 }
 
 void BringToFront() {
@@ -79,92 +83,182 @@ void BringToFront() {
     window->activateWindow(); // where the display server lets a program take the focus
 }
 
-void Answer(QLocalSocket* client) {
-    if (!client->canReadLine()) {
-        return;
+void Forget(int index) {
+    Client& client = Clients[index];
+    // Called from the notifier's own signal: it goes once the signal has returned, and
+    // watches nothing from now on (the descriptor's number may come back for another file).
+    client.Notifier->setEnabled(false);
+    client.Notifier->deleteLater();
+    close(client.Socket);
+    Clients[index] = Clients[--ClientCount];
+    if (ClientCount < MostClients && ListenerNotifier != nullptr) {
+        ListenerNotifier->setEnabled(true);
     }
-    if (client->readLine() == FrontRequest) {
-        BringToFront();
-        client->write(FrontAnswer);
-        client->flush();
-    }
-    client->disconnectFromServer();
 }
 
-void Listen(const QString& socketPath) {
-    // The lock is ours, so no running copy uses the socket: one left by a crash goes.
-    QLocalServer::removeServer(socketPath);
-    Server = new QLocalServer(qApp);
-    Server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!Server->listen(socketPath)) {
-        std::fprintf(stderr, "tavik: cannot listen on %s: %s\n",
-                     QFile::encodeName(socketPath).constData(),
-                     Server->errorString().toLocal8Bit().constData());
+// Reads what the client sent so far; once it is the whole request, answers it.
+void Answer(int socket) {
+    int index = 0;
+    while (index < ClientCount && Clients[index].Socket != socket) {
+        ++index;
+    }
+    if (index == ClientCount) {
         return;
     }
-    QObject::connect(Server, &QLocalServer::newConnection, Server, [] {
-        while (QLocalSocket* client = Server->nextPendingConnection()) {
-            QObject::connect(client, &QLocalSocket::readyRead, client,
-                             [client] { Answer(client); });
-            QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            Answer(client); // the request may have come with the connection
+    Client& client = Clients[index];
+    const ssize_t got =
+        read(socket, client.Request + client.Length, sizeof client.Request - 1 - client.Length);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
+        return;
+    }
+    if (got > 0) {
+        client.Length += static_cast<size_t>(got);
+        client.Request[client.Length] = '\0';
+        if (client.Length < sizeof FrontRequest - 1 &&
+            std::strncmp(client.Request, FrontRequest, client.Length) == 0) {
+            return; // a part of the request: the rest follows
         }
-    });
+        if (std::strcmp(client.Request, FrontRequest) == 0) {
+            BringToFront();
+            [[maybe_unused]] const ssize_t sent =
+                send(socket, FrontAnswer, sizeof FrontAnswer - 1, MSG_NOSIGNAL);
+        }
+    }
+    Forget(index); // answered, ended, or something else than a request
 }
 
-// True when a running copy took the request.
-bool AskToFront(const QString& socketPath) {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(RetryMs * 10)) {
-        return false;
+void Accept() {
+    while (ClientCount < MostClients) {
+        const int socket = accept4(Listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (socket < 0) {
+            return; // none waiting (or it went away)
+        }
+        // Only the user's own programs may ask (the folder already keeps others out).
+        ucred peer = {};
+        socklen_t length = sizeof peer;
+        if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
+            peer.uid != getuid()) {
+            close(socket);
+            continue;
+        }
+        auto* notifier = new QSocketNotifier(socket, QSocketNotifier::Read, qApp);
+        Clients[ClientCount++] = {socket, notifier, {}, 0};
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                         [socket] { Answer(socket); });
+        Answer(socket); // the request may have come with the connection
     }
-    socket.write(FrontRequest);
-    socket.waitForBytesWritten(AnswerWaitMs);
-    socket.waitForReadyRead(AnswerWaitMs); // the answer, or the copy is busy: it comes later
-    return true;
+    ListenerNotifier->setEnabled(false); // until a client is done
+}
+
+void Listen(const char* path) {
+    sockaddr_un address;
+    if (!SocketAddress(path, address)) {
+        std::fprintf(stderr,
+                     "tavik: the socket name %s is too long; a later start cannot "
+                     "bring this copy to the front\n",
+                     path);
+        return;
+    }
+    // The lock is ours, so no running copy uses the socket: one left by a crash goes.
+    unlink(path);
+    Listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (Listener < 0 ||
+        bind(Listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        chmod(path, 0600) != 0 || listen(Listener, MostClients) != 0) {
+        std::fprintf(stderr, "tavik: cannot listen on %s: %s\n", path, std::strerror(errno));
+        Close(Listener);
+        return;
+    }
+    std::strcpy(ListenPath, path);
+    ListenerNotifier = new QSocketNotifier(Listener, QSocketNotifier::Read, qApp);
+    QObject::connect(ListenerNotifier, &QSocketNotifier::activated, ListenerNotifier, Accept);
+}
+
+enum FrontAsked { Asked, NotListening, CannotAsk };
+
+// Connects to the running copy and asks; waits for its answer (or for it to be busy: the
+// request is taken, the answer comes later).
+FrontAsked AskToFront(const char* path) {
+    sockaddr_un address;
+    if (!SocketAddress(path, address)) {
+        return CannotAsk;
+    }
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (socket < 0) {
+        return CannotAsk;
+    }
+    if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(socket);
+        return NotListening; // not yet, or no longer (a crashed copy's socket)
+    }
+    FrontAsked result = NotListening;
+    if (send(socket, FrontRequest, sizeof FrontRequest - 1, MSG_NOSIGNAL) ==
+        static_cast<ssize_t>(sizeof FrontRequest - 1)) {
+        result = Asked;
+        pollfd answer = {socket, POLLIN, 0};
+        while (poll(&answer, 1, AnswerWaitMs) < 0 && errno == EINTR) {
+        }
+    }
+    close(socket);
+    return result;
+}
+
+long MillisecondsSince(const timespec& start) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
 } // namespace
 
-InstanceClaim ClaimSingleInstance() {
-    // The user's own folder for such files ($XDG_RUNTIME_DIR; the toolkit makes and checks a
-    // private one where it is not set).
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) {
-        errno = ENOENT;
-        Warn("no runtime folder", QString());
+InstanceClaim ClaimSingleInstance(const char* x11Display) {
+    char folder[4096];
+    char problem[2 * 4096 + 256];
+    if (!FindRuntimeFolder(folder, sizeof folder, problem, sizeof problem)) {
+        Warn(problem);
         return FirstCopy;
     }
-    const QString base = folder + QStringLiteral("/tavik-") + DisplayName();
-    const QString socketPath = base + QStringLiteral(".socket");
-    const QString lockPath = base + QStringLiteral(".lock");
-    LockFile = open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    char key[128];
+    const QByteArray platform = QGuiApplication::platformName().toUtf8();
+    if (!DisplayKey(
+            platform.constData(), x11Display != nullptr ? x11Display : std::getenv("DISPLAY"),
+            std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_RUNTIME_DIR"), key, sizeof key)) {
+        Warn("the display has no name");
+        return FirstCopy;
+    }
+    char lockPath[sizeof folder + sizeof key + 16];
+    char socketPath[sizeof lockPath];
+    std::snprintf(lockPath, sizeof lockPath, "%s/tavik-%s.lock", folder, key);
+    std::snprintf(socketPath, sizeof socketPath, "%s/tavik-%s.socket", folder, key);
+    LockFile = open(lockPath, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (LockFile < 0) {
-        Warn("cannot open", lockPath);
+        std::snprintf(problem, sizeof problem, "cannot open %s: %s", lockPath,
+                      std::strerror(errno));
+        Warn(problem);
         return FirstCopy;
     }
-    QElapsedTimer waited;
-    waited.start();
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
         if (flock(LockFile, LOCK_EX | LOCK_NB) == 0) {
             Listen(socketPath);
             return FirstCopy;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            Warn("cannot lock", lockPath);
-            close(LockFile);
-            LockFile = -1;
+            std::snprintf(problem, sizeof problem, "cannot lock %s: %s", lockPath,
+                          std::strerror(errno));
+            Warn(problem);
+            Close(LockFile);
             return FirstCopy;
         }
         // Another copy holds the lock: it is starting or shown. Ask it once it listens; if it
         // ends meanwhile, the lock is free and this start becomes the copy.
-        if (AskToFront(socketPath) || waited.elapsed() > StartWaitMs) {
-            close(LockFile);
-            LockFile = -1;
+        const FrontAsked asked = AskToFront(socketPath);
+        if (asked != NotListening || MillisecondsSince(start) > StartWaitMs) {
+            Close(LockFile);
             return AnotherCopy;
         }
-        QThread::msleep(RetryMs);
+        usleep(RetryMs * 1000);
     }
 }
 
@@ -173,10 +267,14 @@ void SetFrontWindow(QWidget* window) {
 }
 
 void ReleaseSingleInstance() {
-    delete Server; // closing removes the socket file
-    Server = nullptr;
-    if (LockFile >= 0) {
-        close(LockFile);
-        LockFile = -1;
+    while (ClientCount > 0) {
+        Forget(ClientCount - 1);
     }
+    delete ListenerNotifier;
+    ListenerNotifier = nullptr;
+    if (Listener >= 0) {
+        unlink(ListenPath); // before the lock goes, so that it is never another copy's
+        Close(Listener);
+    }
+    Close(LockFile);
 }

@@ -43,7 +43,7 @@ check "the entry starts the installed program" grep -qx 'Exec=tavik' "$desktop"
 check "the entry's icon is the installed one" grep -qx "Icon=$id" "$desktop"
 check "the metainfo launches the entry" grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo"
 
-export LANG=C.UTF-8 LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
+export LANG=C.UTF-8
 "$prefix/bin/tavik-catalog" --help >"$work/help.txt" 2>&1
 check "tavik-catalog --help" test $? -eq 0 -a -s "$work/help.txt"
 version=$("$prefix/bin/tavik-catalog" --version | awk '{print $NF}')

@@ -2,8 +2,8 @@
 # The Debian package, as the README makes it: an optimised build, cpack -G DEB, then its files
 # and what it declares.
 #   - exactly the files of an installation, under /usr, with the two changelogs;
-#   - the libraries the programs load, and the toolkit's platform plugins, as dependencies;
-#     a Japanese face and the Wayland plugin recommended;
+#   - the libraries the programs load, and the toolkit's platform plugins, as dependencies
+#     (and no network library); a Japanese face and the Wayland plugin recommended;
 #   - stripped, hardened programs (hardening-check);
 #   - lintian -I --pedantic finds no tag but those the README justifies;
 #   - apt accepts it: a simulated install resolves every dependency (nothing is installed).
@@ -58,10 +58,12 @@ check "the maintainer is a name and an address" grep -qE '^[^<>]+ <[^<>@ ]+@[^<>
 names() { tr ',|' '\n\n' | awk '{print $1}'; }
 depends=$(field Depends | names)
 for needed in libc6 libstdc++6 libfontconfig1 libqt6core6 libqt6gui6 libqt6widgets6 \
-  libqt6network6 qt6-qpa-plugins; do
+  qt6-qpa-plugins; do
   check "it depends on $needed" grep -qxF "$needed" <<<"$depends"
 done
 check "it needs no OpenGL library" test -z "$(grep -xE 'libopengl0|libglx0|libgl1' <<<"$depends")"
+check "it needs no network library (the one-copy socket is a plain local one)" \
+  test -z "$(grep -xE 'libqt6network6|libproxy1v5|libkrb5-3|libgssapi-krb5-2' <<<"$depends")"
 recommends=$(field Recommends | names)
 for wanted in fonts-ipafont-gothic qt6-wayland; do
   check "it recommends $wanted" grep -qxF "$wanted" <<<"$recommends"

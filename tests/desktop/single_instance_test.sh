@@ -5,7 +5,9 @@
 #   - two starts at the same moment give one dialog, and the other ends with 0;
 #   - a copy killed with -9 leaves its lock and socket behind, and the next start still opens
 #     the dialog (and answers the start after it);
-#   - the session's end (SIGTERM) closes the dialog as Close does: exit status 0.
+#   - the session's end (SIGTERM) closes the dialog as Close does: exit status 0;
+#   - one display under each of its names (":N", "unix:N.0", -display ...) is one copy, with
+#     one lock.
 # usage: single_instance_test.sh TAVIK
 set -uo pipefail
 tavik=$1
@@ -24,7 +26,6 @@ trap cleanup EXIT
 
 start_xvfb "$work/display" || exit 1
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache LANG=C.UTF-8
-export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 cd "$work"
 
 # The top-level windows named like the dialog, top of the stacking order first.
@@ -36,7 +37,7 @@ wait_for_dialogs() { # wait_for_dialogs N: until N dialogs are shown (5 s at mos
 }
 alive() { kill -0 "$1" 2>/dev/null; }
 # Runs a start to its end, with a deadline; prints its exit status.
-run_start() { timeout 10 "$tavik" >/dev/null 2>"$work/start.err"; echo $?; }
+run_start() { timeout 10 "$tavik" "$@" >/dev/null 2>"$work/start.err"; echo $?; }
 
 "$tavik" >/dev/null 2>"$work/first.err" &
 first=$!
@@ -95,6 +96,24 @@ check "and answers the next start, which ends with 0" test "$(run_start)" -eq 0
 check "still one dialog" test "$(count_dialogs)" -eq 1
 kill -TERM "$after"
 wait "$after"
+check "it closes with 0" test $? -eq 0
+
+# The names of one display: each start finds the copy that runs there, through one lock.
+number=${DISPLAY#:}
+"$tavik" >/dev/null 2>"$work/forms.err" &
+forms=$!
+pids+=("$forms")
+check "a start on :$number shows the dialog" wait_for_dialogs 1
+for form in "unix:$number" ":$number.0" "unix/:$number" "unix/localhost:$number.0"; do
+  check "a start on $form finds it and ends with 0" test "$(DISPLAY=$form run_start)" -eq 0
+done
+check "so does one with -display unix:$number (DISPLAY elsewhere)" \
+  test "$(DISPLAY=:$((number + 1)) run_start -display "unix:$number")" -eq 0
+check "still one dialog" test "$(count_dialogs)" -eq 1
+locks=$(cd "$work" && ls tavik-*.lock)
+check "one lock, named for the display ($locks)" test "$locks" = "tavik-xcb-$number.lock"
+kill -TERM "$forms"
+wait "$forms"
 check "it closes with 0" test $? -eq 0
 
 [ "$failures" -eq 0 ] || { cat "$work"/*.err >&2; exit 1; }

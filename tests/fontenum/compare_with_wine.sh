@@ -12,6 +12,8 @@ set -euo pipefail
 native=$1 windows=$2 source=$3 work=$4
 mkdir -p "$work"
 cd "$work"
+# The native tools' face cache in the work folder, never in the user's own.
+export XDG_CACHE_HOME=$PWD/cache
 
 native_dump=$native/tests/fontenum/tavik-font-dump
 native_replay=$native/tests/fontenum/tavik-catalog-replay

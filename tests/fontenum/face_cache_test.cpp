@@ -10,13 +10,55 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
 #include <vector>
+
+// An I/O error of the disk on demand: while FailingInode names a file (with FailingDevice),
+// every read of it fails with EIO. The readers' reads come through here, the program's own
+// definitions of the C library's calls; the rest go on to the next definition.
+namespace {
+std::atomic<dev_t> FailingDevice{0};
+std::atomic<ino_t> FailingInode{0};
+
+bool ReadsFail(int fd) {
+    struct stat status;
+    return FailingInode != 0 && fstat(fd, &status) == 0 && status.st_ino == FailingInode &&
+           status.st_dev == FailingDevice;
+}
+
+template <typename Call> Call Next(const char* name) {
+    return reinterpret_cast<Call>(dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+    if (ReadsFail(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    static const auto next = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+    return next(fd, buffer, count, offset);
+}
+
+extern "C" ssize_t preadv2(int fd, const struct iovec* parts, int count, off_t offset, int flags) {
+    if (ReadsFail(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    static const auto next =
+        Next<ssize_t (*)(int, const struct iovec*, int, off_t, int)>("preadv2");
+    return next(fd, parts, count, offset, flags);
+}
 
 namespace {
 
@@ -214,6 +256,63 @@ TEST_F(FaceCacheRun, ARecordCountsWhileItsFileIsUnchanged) {
     ASSERT_EQ(utimensat(AT_FDCWD, script.c_str(), times, 0), 0);
     EXPECT_EQ(Enumerate(), Read);
     EXPECT_EQ(Enumerate(), Read) << "the record read again is kept";
+}
+
+// A file whose read failed (an I/O error, in any read of it) gives no answer in that run and
+// no record in its cache: the next run reads it again and answers it.
+TEST_F(FaceCacheRun, AFileWhoseReadFailedIsNeverCached) {
+    const std::string script = (FontsFolder() / "script.ttf").string();
+    struct stat status = {};
+    ASSERT_EQ(stat(script.c_str(), &status), 0);
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "its record in the last cache, the file changed since"
+                            : "no cache: every file read");
+        if (cached) {
+            const timespec times[2] = {status.st_atim, status.st_mtim};
+            ASSERT_EQ(utimensat(AT_FDCWD, script.c_str(), times, 0), 0); // a new change time
+        } else {
+            std::filesystem::remove_all(CacheFile().parent_path());
+        }
+        FailingDevice = status.st_dev;
+        FailingInode = status.st_ino;
+        const std::vector<std::string> failed = Enumerate();
+        FailingInode = 0;
+        EXPECT_EQ(std::count(failed.begin(), failed.end(), "0 4 42 Tavik Script"), 0)
+            << "the interposed reads did not fail";
+        EXPECT_EQ(failed.size() + 1, Read.size());
+        for (const CachedFace& face : ReadStored().Faces) {
+            EXPECT_NE(script, face.Path) << "a record of the failed read was kept";
+        }
+        EXPECT_EQ(Enumerate(), Read);
+    }
+}
+
+// XDG_CACHE_HOME counts only as an absolute path: a relative or empty one is ignored, as the
+// base directory rules say, and the cache goes to $HOME/.cache (here a folder of the test's).
+TEST_F(FaceCacheRun, ARelativeOrEmptyCacheHomeIsIgnored) {
+    const std::filesystem::path work =
+        std::filesystem::path(std::getenv("XDG_CACHE_HOME")).parent_path() / "relative-home";
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(work / "cwd");
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const std::string cacheHome = std::getenv("XDG_CACHE_HOME");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(work / "cwd");
+    setenv("HOME", (work / "home").c_str(), 1);
+    for (const char* value : {"cache", "./cache", "", "~/cache"}) {
+        SCOPED_TRACE(std::string("XDG_CACHE_HOME=") + value);
+        std::filesystem::remove_all(work / "home");
+        std::filesystem::create_directory(work / "home");
+        setenv("XDG_CACHE_HOME", value, 1);
+        EXPECT_EQ(Enumerate(), Read);
+        EXPECT_TRUE(std::filesystem::is_regular_file(
+            work / "home/.cache/tavik/fontenum_face_cache_test.faces"));
+        EXPECT_TRUE(std::filesystem::is_empty(work / "cwd")) << "nothing relative to the folder";
+    }
+    std::filesystem::current_path(previous);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
+    std::filesystem::remove_all(work);
 }
 
 TEST_F(FaceCacheRun, ADamagedOrMissingCacheCostsOnlyTime) {

@@ -41,12 +41,18 @@ $name/tavik-catalog.exe same-time 0 0x20"
 check "entries, order, time stamps and attributes" test "$(cat "$work/entries")" = "$expected"
 [ "$(cat "$work/entries")" = "$expected" ] || cat "$work/entries"
 
-# No folder of the build in the programs, in bytes or in UTF-16.
+# No folder of the build in the programs, in bytes or in UTF-16: the folder where a path
+# starts, not inside one (the toolchain's own ./mingw-w64-libraries/winpthreads/src/rwlock.c
+# is no trace of a build in /src).
+names_no_folder() { # EXE FOLDER
+  local pattern
+  pattern="(^|[^[:alnum:]._/-])$(sed 's/[][\.*^$(){}+?|]/\\&/g' <<<"$2")(/|\$)"
+  ! { strings -a "$1"; strings -a -el "$1"; } | grep -qE "$pattern"
+}
 /usr/bin/python3 -m zipfile -e "$first" "$work/unpacked"
 for exe in "$work/unpacked/$name"/*.exe; do
   for folder in "$source_dir" "$copy" "$work"; do
-    check "$(basename "$exe") names no $folder" \
-      bash -c '! strings -a "$1" | grep -qF "$2" && ! strings -a -el "$1" | grep -qF "$2"' _ "$exe" "$folder"
+    check "$(basename "$exe") names no $folder" names_no_folder "$exe" "$folder"
   done
 done
 

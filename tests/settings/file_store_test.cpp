@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +29,35 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+// Another program extending a file while the store reads it: once armed for a file, the first
+// look at its status through a descriptor (which any reader takes before it reads) is
+// followed at once by more bytes at the file's end. The program's own fstat, in front of the
+// C library's.
+namespace {
+std::atomic<ino_t> GrowingInode{0};
+std::atomic<int> Growths{0};
+std::string Growth;
+std::string GrowingPath;
+} // namespace
+
+extern "C" int fstat(int fd, struct stat* status) {
+    static const auto next =
+        reinterpret_cast<int (*)(int, struct stat*)>(dlsym(RTLD_NEXT, "fstat"));
+    const int result = next(fd, status);
+    ino_t armed = status->st_ino;
+    if (result == 0 && armed != 0 && GrowingInode.compare_exchange_strong(armed, 0)) {
+        const int other = open(GrowingPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (other >= 0 &&
+            write(other, Growth.data(), Growth.size()) == static_cast<ssize_t>(Growth.size())) {
+            ++Growths;
+        }
+        if (other >= 0) {
+            close(other);
+        }
+    }
+    return result;
+}
 
 namespace {
 
@@ -769,6 +801,33 @@ TEST_F(FileStore, AFileOfOneMebibyteLoadsAndNothingBiggerIsReadOrWritten) {
     EXPECT_EQ(Load(0), DefaultOptions());
     EXPECT_EQ(SaveSettings(job.Job), 0);
     EXPECT_EQ(ReadFile(KeyFile()), tooBig) << "never replaced";
+}
+
+// The file grows while the store reads it (another program appends to it just after the
+// store has taken its size): what was read is not trusted, so a load finds nothing and a save
+// leaves the file as it is; once it has stopped growing it loads again.
+TEST_F(FileStore, AFileThatGrowsWhileItIsReadIsRefusedAndKept) {
+    WriteFile(KeyFile(), StoredText);
+    const std::string grown = "# a line another program wrote meanwhile\n";
+    const auto growNextRead = [&grown] {
+        struct stat status = {};
+        ASSERT_EQ(stat(KeyFile().c_str(), &status), 0);
+        Growth = grown;
+        GrowingPath = KeyFile().string();
+        GrowingInode = status.st_ino;
+    };
+    growNextRead();
+    EXPECT_EQ(Load(0), DefaultOptions());
+    EXPECT_EQ(Growths, 1) << "the store no longer took the file's size through its descriptor";
+
+    TestJob job;
+    FillJob(job, {15, 25, "new.rtf", 0, 0, ""});
+    growNextRead();
+    EXPECT_EQ(SaveSettings(job.Job), 0);
+    EXPECT_EQ(Growths, 2);
+    GrowingInode = 0;
+    EXPECT_EQ(ReadFile(KeyFile()), StoredText + grown + grown) << "never replaced";
+    EXPECT_EQ(Load(1), Stored);
 }
 
 TEST_F(FileStore, SomethingElseInPlaceOfTheFileIsNeitherReadNorReplaced) {

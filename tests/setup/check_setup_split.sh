@@ -105,7 +105,7 @@ in_root "cd /src && bash scripts/catalog.sh" >"$folder/catalog.log" 2>&1 || stat
 echo "check: scripts/catalog.sh took $(($(date +%s) - start)) s; installed $(( ($(installed_kib) - bare) / 1024 )) MiB over the bare system"
 check "the first command writes the catalogue" test "$status" -eq 0 -a -s "$root/src/tk.rtf"
 [ "$status" -eq 0 ] || tail -20 "$folder/catalog.log"
-check "it says where and how many faces" grep -qE '^/src/tk\.rtf: [1-9][0-9]* faces?$' "$folder/catalog.log"
+check "it says where and how many faces" grep -qE '^/src/tk\.rtf: [1-9][0-9]* faces?(;|$)' "$folder/catalog.log"
 
 # Test packages present now: only those that the build step's packages depend on.
 present=()

@@ -9,6 +9,7 @@
 #include "settings/key_store.h"
 #include "support/file_bytes.h"
 #include "ui/dialog_font.h"
+#include "ui/dialog_services.h"
 #include "ui/main_dialog_qt.h"
 
 #include "dialog_store_reader.h"
@@ -20,17 +21,23 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace {
@@ -57,12 +64,8 @@ protected:
     void TearDown() override { DestroyMainDialog(); }
 
     void Open() {
-        DestroyMainDialog();
-        Dialog = CreateMainDialog();
+        Dialog = ShowNewMainDialog();
         ASSERT_NE(Dialog, nullptr);
-        Dialog->show();
-        Dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Dialog));
     }
 
     static QString TextOf(QWidget* widget) {
@@ -212,6 +215,75 @@ TEST_F(DesktopDialog, APathOfAnyCharactersIsRunStoredAndShownAgain) {
     Open();
     EXPECT_EQ(Edit(IDC_SAVEFILE)->text(), name);
     std::filesystem::remove(bytes);
+}
+
+// The chooser's path crosses into the dialog's buffer of 260 bytes: a path of 259 bytes fills
+// it with its terminator; one of 260 is refused and leaves the buffer as it was, never cut to
+// name another file, never written past its end. The buffer is exactly 260 bytes on the heap,
+// so that a byte past it is caught.
+TEST_F(DesktopDialog, AChosenPathFitsTheBufferWithItsTerminatorOrIsRefused) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray base = QFile::encodeName(folder.path()) + '/';
+    const struct {
+        const char* What;
+        int Bytes;
+        SaveFileChoice Choice;
+    } cases[] = {
+        {"259 bytes: the longest path the buffer holds", 259, SaveFileChosen},
+        {"260 bytes: refused", 260, SaveFileFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QByteArray path = base + QByteArray(c.Bytes - base.size() - 4, 'p') + ".rtf";
+        ASSERT_EQ(path.size(), c.Bytes);
+        const int capacity = 260;
+        const std::unique_ptr<char[]> file(new char[capacity]);
+        std::memset(file.get(), '#', capacity);
+        const QByteArray initial = base + "tk.rtf";
+        std::memcpy(file.get(), initial.constData(), static_cast<size_t>(initial.size()) + 1);
+        const std::string before(file.get(), capacity);
+        SaveFileRequest request = {"RTF (*.rtf)", "*.rtf", "rtf", file.get(), capacity};
+
+        bool answered = false;
+        int waited = 0;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+            // The user types the name once the chooser shows the initial one.
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* name = chooser != nullptr
+                             ? chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                             : nullptr;
+            auto* buttons = chooser != nullptr ? chooser->findChild<QDialogButtonBox*>() : nullptr;
+            QPushButton* save =
+                buttons != nullptr ? buttons->button(QDialogButtonBox::Save) : nullptr;
+            const bool ready =
+                save != nullptr && name != nullptr && name->text() == QStringLiteral("tk.rtf");
+            if (!ready && (waited += 20) < 10000) {
+                return;
+            }
+            poll.stop();
+            if (!ready) {
+                if (chooser != nullptr) {
+                    chooser->reject(); // never shown as expected: the test fails, not hangs
+                }
+                return;
+            }
+            name->setText(QFile::decodeName(path.mid(base.size())));
+            answered = true;
+            save->click();
+        });
+        poll.start();
+        EXPECT_EQ(ChooseSaveFile(Dialog, request), c.Choice);
+        EXPECT_TRUE(answered);
+        if (c.Choice == SaveFileChosen) {
+            EXPECT_EQ(std::string(file.get()), path.toStdString());
+        } else {
+            EXPECT_EQ(std::string(file.get(), capacity), before);
+        }
+        EXPECT_FALSE(QFile::exists(QFile::decodeName(path))) << "choosing writes nothing";
+    }
 }
 
 } // namespace

@@ -53,37 +53,33 @@ const PaletteCase Palettes[] = {
     {"high contrast, black on white", Look::HighContrastWhite, "high-contrast-white"},
 };
 
+// A palette from its window colour (the toolkit derives the rest, text in black or white),
+// with its highlight and its disabled texts.
+QPalette PaletteFrom(QColor window, QColor highlight, QColor highlightedText, QColor disabledText) {
+    QPalette palette(window);
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, highlightedText);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    }
+    return palette;
+}
+
+// The light one is the style's own; the others as desktops' dark and high-contrast schemes
+// give them.
 QPalette PaletteOf(Look look) {
     switch (look) {
     case Look::Light:
         return QApplication::style()->standardPalette();
-    case Look::Dark: {
-        // What a desktop's dark scheme gives: light text on dark grey, a blue highlight.
-        QPalette dark(QColor(0x35, 0x35, 0x35));
-        dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-        dark.setColor(QPalette::HighlightedText, Qt::white);
-        return dark;
-    }
-    case Look::HighContrastBlack: {
-        QPalette black(Qt::black);
-        black.setColor(QPalette::Highlight, QColor(0x1a, 0xeb, 0xff));
-        black.setColor(QPalette::HighlightedText, Qt::black);
-        for (QPalette::ColorRole role :
-             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-            black.setColor(QPalette::Disabled, role, QColor(0x3f, 0xf2, 0x3f));
-        }
-        return black;
-    }
-    case Look::HighContrastWhite: {
-        QPalette white(Qt::white);
-        white.setColor(QPalette::Highlight, QColor(0x37, 0x00, 0x6e));
-        white.setColor(QPalette::HighlightedText, Qt::white);
-        for (QPalette::ColorRole role :
-             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-            white.setColor(QPalette::Disabled, role, QColor(0x60, 0x00, 0x00));
-        }
-        return white;
-    }
+    case Look::Dark:
+        return PaletteFrom(QColor(0x35, 0x35, 0x35), QColor(0x2a, 0x82, 0xda), Qt::white,
+                           QColor(0x7f, 0x7f, 0x7f));
+    case Look::HighContrastBlack:
+        return PaletteFrom(Qt::black, QColor(0x1a, 0xeb, 0xff), Qt::black,
+                           QColor(0x3f, 0xf2, 0x3f));
+    case Look::HighContrastWhite:
+        return PaletteFrom(Qt::white, QColor(0x37, 0x00, 0x6e), Qt::white,
+                           QColor(0x60, 0x00, 0x00));
     }
     return QPalette();
 }
@@ -152,12 +148,8 @@ protected:
 
     void Open(Look look) {
         QApplication::setPalette(PaletteOf(look));
-        DestroyMainDialog();
-        Dialog = CreateMainDialog();
+        Dialog = ShowNewMainDialog();
         ASSERT_NE(Dialog, nullptr);
-        Dialog->show();
-        Dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Dialog));
     }
 
     // The control's pixels as they are drawn in the dialog.

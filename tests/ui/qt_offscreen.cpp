@@ -1,12 +1,12 @@
 #include "qt_offscreen.h"
 
+#include "ui/main_dialog_qt.h"
+
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QTemporaryDir>
-
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libQt6Gui.so\nleak:libQt6Core.so\nleak:libdbus-1.so\n";
-}
+#include <QTest>
 
 namespace {
 
@@ -32,4 +32,15 @@ void StartOffscreenApplication(const char* name) {
     static int argc = 1;
     static char* argv[] = {const_cast<char*>(name), nullptr};
     new QApplication(argc, argv);
+}
+
+QDialog* ShowNewMainDialog() {
+    DestroyMainDialog();
+    QDialog* dialog = CreateMainDialog();
+    if (dialog == nullptr) {
+        return nullptr;
+    }
+    dialog->show();
+    dialog->activateWindow();
+    return QTest::qWaitForWindowActive(dialog) ? dialog : nullptr;
 }

@@ -189,6 +189,11 @@ TEST_F(ThemedDialogWineTest, IconsAreDrawnForTheDpi) {
         }
         EXPECT_GT(opaque, c.Pixels * c.Pixels / 2) << "the sheet is opaque";
     }
+    // The whole icon inside the control's border, none of it cut.
+    RECT inside;
+    GetClientRect(iconControl, &inside);
+    EXPECT_EQ(inside.right, MulDiv(32, dpi, 96));
+    EXPECT_EQ(inside.bottom, MulDiv(32, dpi, 96));
 }
 
 TEST_F(ThemedDialogWineTest, ButtonsAndFieldsAreTheThemedControls) {
