@@ -476,10 +476,8 @@ TEST_F(GdiRunTest, ReplacesTheOldFileAndRefusesAReadOnlyOne) {
     ASSERT_TRUE(SetFileAttributesA(path.string().c_str(), FILE_ATTRIBUTE_HIDDEN));
     ASSERT_EQ(RunCatalog(Job(1, 0, "", path.string())), RunOk);
     EXPECT_GT(ReadFile(path).size(), 1000u);
-    // ReplaceFileA gives the new file the replaced one's attributes on Windows; Wine's (8.0)
-    // keeps the new file's own. A known difference: this fails once Wine copies them.
-    const bool underWine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version");
-    EXPECT_EQ((GetFileAttributesA(path.string().c_str()) & FILE_ATTRIBUTE_HIDDEN) != 0, !underWine)
+    // A hidden catalogue stays hidden, under Wine too (whose ReplaceFile does not copy it).
+    EXPECT_TRUE(GetFileAttributesA(path.string().c_str()) & FILE_ATTRIBUTE_HIDDEN)
         << "attributes " << std::hex << GetFileAttributesA(path.string().c_str());
     ASSERT_TRUE(SetFileAttributesA(path.string().c_str(), FILE_ATTRIBUTE_NORMAL));
 
