@@ -113,11 +113,12 @@ the defaults|both|0|||tk.rtf|tk\.rtf: [0-9]+ faces|tk\.rtf: [0-9]+ 書体|! grep
 short options combined|both|0|-jvo j.rtf||j.rtf|j\.rtf: [0-9]+ faces|j\.rtf: [0-9]+ 書体|grep -aq 'fcharset128 @' j.rtf
 the value joined to -o|both|0|-ojoined.rtf||joined.rtf|joined\.rtf: [0-9]+ faces|joined\.rtf: [0-9]+ 書体|
 an old file is replaced|both|0|-o tk.rtf|printf old >tk.rtf|tk.rtf|tk\.rtf: [0-9]+ faces|tk\.rtf: [0-9]+ 書体|grep -aq fonttbl tk.rtf
-a sample and a size|both|0|-j --sample=あいう --name-size 9 --output s.rtf||s.rtf|s\.rtf: |s\.rtf: |grep -aqF "\\par \\'82\\'A0\\'82\\'A2\\'82\\'A4\\par\\pard\\par}" s.rtf && grep -aqF '{\keepn\fs18\f' s.rtf
+a sample and a size|both|0|-j --sample=あいう --name-size 9 --output s.rtf||s.rtf|s\.rtf: |s\.rtf: |grep -aqF "\\par \\u12354\\'82\\'A0\\u12356\\'82\\'A2\\u12358\\'82\\'A4\\par\\pard\\par}" s.rtf && grep -aqF '{\keepn\fs18\f' s.rtf
 any characters in a path|native|0|-o Bücher.rtf||Bücher.rtf|/Bücher\.rtf: [0-9]+ faces|/Bücher\.rtf: [0-9]+ 書体|
 Hangul and an emoji|native|0|-o 한국어😀.rtf||한국어😀.rtf|/한국어😀\.rtf: [0-9]+ faces|/한국어😀\.rtf: [0-9]+ 書体|
 bytes that are no UTF-8|native|0|-o "$latin1_name"||"$latin1_name"|\.rtf: [0-9]+ faces|\.rtf: [0-9]+ 書体|
-the longest path|native|0|-o "$long259"|mkdir "$long_folder"|"$long_folder"|\.rtf: [0-9]+ faces|\.rtf: [0-9]+ 書体|test -s "$long259"
+the longest path|both|0|-o "$long259"|mkdir "$long_folder"|"$long_folder"|\.rtf: [0-9]+ faces|\.rtf: [0-9]+ 書体|test -s "$long259"
+a symbolic link stays one|wine|0|-o t.rtf|printf old >real.rtf; ln -s real.rtf t.rtf|real.rtf t.rtf|t\.rtf: [0-9]+ faces|t\.rtf: [0-9]+ 書体|test -L t.rtf && grep -aq fonttbl real.rtf
 a Japanese path|wine|0|-o ソ表.rtf||ソ表.rtf|ソ表\.rtf: [0-9]+ faces|ソ表\.rtf: [0-9]+ 書体|
 unknown option|both|64|--frobnicate|||^tavik-catalog: --frobnicate: unknown option$|^tavik-catalog: --frobnicate: 不明なオプションです$|
 unknown short option|both|64|-jx|||^tavik-catalog: -x: unknown option$|^tavik-catalog: -x: 不明なオプションです$|
