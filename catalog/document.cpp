@@ -149,20 +149,87 @@ inline void PutHexEscapes(CatalogStream& stream, const char* bytes, size_t count
     stream.Used += 4 * count;
 }
 
-// \uN? for a Unicode value, N as RTF's signed 16-bit number, "?" for readers without \u.
-inline void PutUnicodeEscape(CatalogStream& stream, unsigned code) {
+// "\\fN\\dbch\\afN": the face as the font of Latin and of double-byte text alike.
+inline void PutFontForAllText(CatalogStream& stream, unsigned long long font) {
+    PutControlNumber(stream, "\\f", font);
+    PutControlNumber(stream, "\\dbch\\af", font);
+}
+
+// The one walk over a text's characters, as codePage steps: put receives each character's
+// bytes and length. A lead byte before the terminator is a character of its own.
+template <typename PutChar> void ForEachChar(unsigned codePage, const char* text, PutChar put) {
+    for (const char* p = text; *p != '\0';) {
+        const char* next = NextCharIn(codePage, p);
+        if (next == p) {
+            break;
+        }
+        put(p, static_cast<size_t>(next - p));
+        p = next;
+    }
+}
+
+// A character of a face name in the font table: raw, as readers take the name in the face's
+// set. A trail byte that is RTF syntax would end the name for a reader that does not take
+// the pair as one character; as escapes every reader gets the pair.
+void PutTableNameChar(CatalogStream& stream, const char* c, size_t length) {
+    if (length == 1) {
+        PutTextByte(stream, c[0]);
+    } else if (NeedsEscape(c[1])) {
+        PutHexEscapes(stream, c, length);
+    } else {
+        PutRawByte(stream, c[0]);
+        PutRawByte(stream, c[1]);
+    }
+}
+
+// Whether text that begins with c may follow a control word's number directly. A digit
+// would lengthen the number and a space would be taken as its delimiter; pandoc also drops
+// any other character that ends the number. A letter ends it for every reader, and RTF's
+// special characters are written with a backslash of their own.
+bool FollowsNumberDirectly(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || NeedsEscape(c);
+}
+
+// A character of text. ASCII stands as itself; any other character as \uN (N as RTF's signed
+// 16-bit number) followed by its bytes in the reader's code page, which a reader without \u
+// takes instead, \ucN telling the others how many to skip. A code without a Unicode value
+// keeps its own bytes, as escapes.
+void PutTextChar(CatalogStream& stream, TextCodePages pages, GroupText& group, const char* c,
+                 size_t length) {
+    const bool afterNumber = group.AfterNumber;
+    group.AfterNumber = false;
+    if (length == 1 && static_cast<unsigned char>(c[0]) < 0x80) {
+        if (afterNumber && !FollowsNumberDirectly(c[0])) {
+            PutLiteral(stream, " "); // the delimiter
+        }
+        PutTextByte(stream, c[0]);
+        return;
+    }
+    const unsigned code = CharToUnicode(pages.Source, c, length);
+    if (code == 0) {
+        PutHexEscapes(stream, c, length);
+        return;
+    }
+    char fallback[2];
+    size_t fallbackLength = length;
+    if (pages.Reader == pages.Source) {
+        fallback[0] = c[0];
+        fallback[1] = length == 2 ? c[1] : '\0';
+    } else {
+        fallbackLength = pages.Reader != 0 ? UnicodeToChar(pages.Reader, code, fallback) : 0;
+    }
+    if (fallbackLength != group.FallbackLength) {
+        PutControlNumber(stream, "\\uc", fallbackLength);
+        group.FallbackLength = static_cast<unsigned>(fallbackLength);
+    }
     if (code > 0x7FFF) {
         PutControlNumber(stream, "\\u-", 0x10000 - code);
     } else {
         PutControlNumber(stream, "\\u", code);
     }
-    PutLiteral(stream, "?");
-}
-
-// "\\fN\\dbch\\afN": the face as the font of Latin and of double-byte text alike.
-inline void PutFontForAllText(CatalogStream& stream, unsigned long long font) {
-    PutControlNumber(stream, "\\f", font);
-    PutControlNumber(stream, "\\dbch\\af", font);
+    PutHexEscapes(stream, fallback, fallbackLength);
+    // Without a fallback the number ends the control word, as after a font number.
+    group.AfterNumber = fallbackLength == 0;
 }
 
 } // namespace
@@ -184,68 +251,15 @@ const char* FamilyKeyword(uint8_t family) {
     }
 }
 
-void WriteText(CatalogStream& stream, const char* text) {
-    const char* p = text;
-    while (*p != '\0') {
-        const char* next = NextChar(p);
-        if (next == p) {
-            break;
-        }
-        if (IsLeadByte(static_cast<unsigned char>(*p))) {
-            // A trail byte that is RTF syntax would end the text for a reader that does not
-            // take the pair as one character; as escapes every reader gets the pair.
-            if (next - p == 2 && NeedsEscape(p[1])) {
-                PutHexEscapes(stream, p, 2);
-            } else {
-                for (const char* q = p; q < next; ++q) {
-                    PutRawByte(stream, *q);
-                }
-            }
-        } else {
-            PutTextByte(stream, *p);
-        }
-        p = next;
-    }
+void WriteTableName(CatalogStream& stream, unsigned codePage, const char* name) {
+    ForEachChar(codePage, name,
+                [&](const char* c, size_t length) { PutTableNameChar(stream, c, length); });
 }
 
-void WriteDbcsText(CatalogStream& stream, const char* text) {
-    const char* p = text;
-    while (*p != '\0') {
-        const char* next = NextChar(p);
-        if (next == p) {
-            break;
-        }
-        if (IsLeadByte(static_cast<unsigned char>(*p))) {
-            // A lead byte before the terminator is written as a pair with \'00.
-            PutHexEscapes(stream, p, 2);
-            if (p[1] == '\0') {
-                break;
-            }
-        } else {
-            PutTextByte(stream, *p);
-        }
-        p = next;
-    }
-}
-
-void WriteUnicodeText(CatalogStream& stream, const char* text) {
-    const char* p = text;
-    while (*p != '\0') {
-        const char* next = NextChar(p);
-        if (next == p) {
-            break;
-        }
-        const size_t length = static_cast<size_t>(next - p);
-        if (length == 1 && static_cast<unsigned char>(*p) < 0x80) {
-            PutTextByte(stream, *p);
-        } else if (const unsigned code = CharToUnicode(p, length)) {
-            PutUnicodeEscape(stream, code);
-        } else {
-            // No Unicode value: the bytes as they are, which a reader takes in the font's set.
-            PutHexEscapes(stream, p, length);
-        }
-        p = next;
-    }
+void WriteText(CatalogStream& stream, const char* text, TextCodePages pages, GroupText& group) {
+    ForEachChar(pages.Source, text, [&](const char* c, size_t length) {
+        PutTextChar(stream, pages, group, c, length);
+    });
 }
 
 const char* SampleText(bool japanese) {
@@ -272,13 +286,18 @@ bool ScratchNeverFlushes(void*, const char*, size_t) {
 
 // An additional sample of up to this many bytes is rendered once; a longer one is written
 // under each face.
-constexpr size_t MaxRenderedAdditional = 4096;
-// The writers turn one byte into at most four (a hex escape). The scratch stream, which must
-// never flush, holds the ASCII sample twice, the Japanese sample and the longest rendered
-// additional sample, all built in the shared buffer, and the line starts and ends.
-constexpr size_t MaxEscapedBytesPerByte = 4;
+constexpr size_t MaxRenderedAdditional = 2048;
+// The scratch stream, which must never flush, holds the ASCII sample twice, the Japanese
+// sample and the longest rendered additional sample, and the line starts and ends. An ASCII
+// byte becomes at most two bytes; any other byte at most twenty: \ucN, \u-NNNNN and the
+// fallback's two escapes for a character of one byte.
+constexpr size_t AsciiSampleBytes = 95;
+constexpr size_t JapaneseSampleBytes = 520;
+constexpr size_t MaxBytesPerAsciiByte = 2;
+constexpr size_t MaxBytesPerTextByte = 20;
 constexpr size_t MaxLineParts = 256;
-static_assert(MaxEscapedBytesPerByte * (3 * (sizeof SampleBuffer - 1) + MaxRenderedAdditional) +
+static_assert(2 * AsciiSampleBytes * MaxBytesPerAsciiByte +
+                      (JapaneseSampleBytes + MaxRenderedAdditional) * MaxBytesPerTextByte +
                       MaxLineParts <=
                   sizeof SampleScratch.Buffer,
               "the rendered lines fit in the scratch stream");
@@ -300,6 +319,45 @@ bool HasByteAbove7F(const char* text) {
     return false;
 }
 
+bool HasDoubleByteChar(unsigned codePage, const char* text) {
+    bool found = false;
+    ForEachChar(codePage, text, [&](const char*, size_t length) { found |= length == 2; });
+    return found;
+}
+
+// A Shift-JIS face's name is code page 932, any other face's the ANSI code page's.
+unsigned NameCodePage(const FontEntry& entry) {
+    return entry.CharSet == ShiftJisCharSet ? ShiftJisCodePage : AnsiCodePage();
+}
+
+// Whether the font table names the code page of the entry's name.
+bool NamesCodePage(const FontEntry& entry) {
+    return entry.CharSet != ShiftJisCharSet && HasByteAbove7F(entry.FaceName);
+}
+
+// The code page in which readers take the bytes of text set in the entry's face: the one
+// the font table names for it, else its set's; 0 for a set of no code page (symbol).
+unsigned ReaderCodePage(const FontEntry& entry) {
+    if (NamesCodePage(entry)) {
+        return AnsiCodePage();
+    }
+    switch (entry.CharSet) {
+    case AnsiCharSet:
+        return WesternCodePage;
+    case MacCharSet:
+        return MacRomanCodePage;
+    case ShiftJisCharSet:
+        return ShiftJisCodePage;
+    default:
+        return 0;
+    }
+}
+
+// A group's text right after a control word with a number (a name after its font).
+constexpr GroupText AfterControlNumber = {1, true};
+// A group's text after a delimiter of its own (a sample after its leading space).
+constexpr GroupText AfterDelimiter = {1, false};
+
 } // namespace
 
 void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontList& list) {
@@ -310,17 +368,16 @@ void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontL
     // A name in the ANSI code page under a set of another code page names its code page, so
     // that a reader decodes it right and finds the face; a Shift-JIS entry's own code page is
     // the name's.
-    const unsigned long long codePage = AnsiCodePage();
     for (int32_t i = 0; i < list.Count; ++i) {
         const FontEntry& entry = list.Entries[i];
         PutControlNumber(stream, "{\\f", static_cast<unsigned long long>(i));
         PutString(stream, FamilyKeyword(entry.Family));
         PutControlNumber(stream, "\\fcharset", entry.CharSet);
-        if (entry.CharSet != ShiftJisCharSet && HasByteAbove7F(entry.FaceName)) {
-            PutControlNumber(stream, "\\cpg", codePage);
+        if (NamesCodePage(entry)) {
+            PutControlNumber(stream, "\\cpg", AnsiCodePage());
         }
         PutLiteral(stream, " ");
-        WriteText(stream, entry.FaceName);
+        WriteTableName(stream, NameCodePage(entry), entry.FaceName);
         PutLiteral(stream, ";}");
         PutNewline(stream);
     }
@@ -330,6 +387,8 @@ void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontL
 
     const int32_t latinFont = list.LatinDefault >= 0 ? list.LatinDefault : 0;
     const int32_t japaneseFont = list.JapaneseDefault >= 0 ? list.JapaneseDefault : 0;
+    const unsigned latinReader = ReaderCodePage(list.Entries[latinFont]);
+    const unsigned japaneseReader = ReaderCodePage(list.Entries[japaneseFont]);
     // Twice the point size in 64 bits: RTF counts half-points, and no size may wrap around.
     const unsigned long long nameHalfPoints = 2ull * job.NameFontSize;
     const unsigned long long sampleHalfPoints = 2ull * job.SampleFontSize;
@@ -341,7 +400,7 @@ void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontL
     // Japanese text names the face as its double-byte font too: readers that take \f for
     // Latin text only would draw the kana and kanji in a font of their own. A Japanese name of
     // another set is read in the Japanese default face too, where the job has one; without
-    // one, in the Latin default face as Unicode, for the reader's own fonts.
+    // one, in the Latin default face, for the reader's own fonts.
     //
     // Every part of the lines that is the same under every face is rendered once into the
     // scratch stream and then copied.
@@ -362,21 +421,29 @@ void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontL
 
     // After the sample's font: the ASCII sample and the end; for a Japanese face the Japanese
     // and the additional sample between them (a long additional sample is written per face).
+    // The ASCII sample's leading space, and the Japanese sample's, end the word before them.
+    const TextCodePages asciiPages = {AnsiCodePage(), 0};
     start = SampleScratch.Used;
-    WriteText(SampleScratch, SampleText(false));
+    GroupText latinSample = AfterDelimiter;
+    WriteText(SampleScratch, SampleText(false), asciiPages, latinSample);
     PutLiteral(SampleScratch, SampleEnd);
     const RenderedText latinSampleRest = RenderedSince(start);
 
     const bool renderAdditional = std::strlen(additional) <= MaxRenderedAdditional;
+    const TextCodePages additionalPages = {AnsiCodePage(), ShiftJisCodePage};
     start = SampleScratch.Used;
-    WriteText(SampleScratch, SampleText(false));
+    GroupText japaneseSample = AfterDelimiter;
+    WriteText(SampleScratch, SampleText(false), asciiPages, japaneseSample);
     PutLiteral(SampleScratch, "\\par");
-    WriteDbcsText(SampleScratch, SampleText(true));
+    WriteText(SampleScratch, SampleText(true), {ShiftJisCodePage, ShiftJisCodePage},
+              japaneseSample);
     if (hasAdditional) {
         PutLiteral(SampleScratch, "\\par ");
     }
+    // Where the additional sample is written per face, each starts from the same state.
+    const GroupText beforeAdditional = japaneseSample;
     if (renderAdditional) {
-        WriteDbcsText(SampleScratch, additional);
+        WriteText(SampleScratch, additional, additionalPages, japaneseSample);
         PutLiteral(SampleScratch, SampleEnd);
     }
     const RenderedText japaneseSampleRest = RenderedSince(start);
@@ -386,23 +453,18 @@ void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontL
     for (int32_t j = 0; j < list.Count; ++j) {
         const FontEntry& entry = list.Entries[j];
         const bool japanese = japaneseJob && entry.CharSet == ShiftJisCharSet;
+        const unsigned nameCodePage = NameCodePage(entry);
 
-        // The name follows a font number: a leading digit would become part of it and a
-        // leading space would be taken as its delimiter, so a space ends the word first.
-        const bool needsDelimiter =
-            (entry.FaceName[0] >= '0' && entry.FaceName[0] <= '9') || entry.FaceName[0] == ' ';
+        // Only code page 932's double-byte names go to the Japanese face: a Latin name with a
+        // letter beyond ASCII reads as well in the Latin one.
         const bool japaneseName =
-            japanese || (hasJapaneseDefault && HasByteAbove7F(entry.FaceName));
+            japanese || (hasJapaneseDefault && nameCodePage == ShiftJisCodePage &&
+                         HasDoubleByteChar(nameCodePage, entry.FaceName));
         const RenderedText& nameStart = japaneseName ? japaneseNameStart : latinNameStart;
         PutBytes(stream, nameStart.Bytes, nameStart.Length);
-        if (needsDelimiter) {
-            PutLiteral(stream, " ");
-        }
-        if (japaneseName) {
-            WriteDbcsText(stream, entry.FaceName);
-        } else {
-            WriteUnicodeText(stream, entry.FaceName);
-        }
+        GroupText name = AfterControlNumber;
+        WriteText(stream, entry.FaceName,
+                  {nameCodePage, japaneseName ? japaneseReader : latinReader}, name);
         PutLiteral(stream, "\\par}\r\n");
 
         PutBytes(stream, sampleStart.Bytes, sampleStart.Length);
@@ -410,7 +472,8 @@ void WriteCatalogDocument(CatalogStream& stream, const FontJob& job, const FontL
             PutFontForAllText(stream, static_cast<unsigned long long>(j));
             PutBytes(stream, japaneseSampleRest.Bytes, japaneseSampleRest.Length);
             if (!renderAdditional) {
-                WriteDbcsText(stream, additional);
+                GroupText sample = beforeAdditional;
+                WriteText(stream, additional, additionalPages, sample);
                 PutLiteral(stream, SampleEnd);
             }
         } else {

@@ -24,7 +24,9 @@ enum : uint8_t { FixedPitch = 1, VariablePitch = 2 };
 
 // One face as the system reports it for one requested character set.
 struct FontAnswer {
-    const char* FaceName; // ANSI code page, NUL-terminated, at most FaceNameBytes bytes
+    // NUL-terminated, at most FaceNameBytes bytes: code page 932 for a Shift-JIS answer (set
+    // 128), whatever the system's code page is; the ANSI code page for any other.
+    const char* FaceName;
     uint8_t PitchAndFamily;
     uint8_t CharSet;
     uint32_t FontType; // the enumeration's font type bits

@@ -14,7 +14,7 @@ enum : uint8_t {
 
 #pragma pack(push, 1)
 struct FontEntry {
-    char FaceName[FaceNameBytes + 1]; // as enumerated, NUL-terminated, the rest zero
+    char FaceName[FaceNameBytes + 1]; // as enumerated (its code page too), the rest zero
     uint8_t Family;                   // pitch and family with the pitch bits cleared
     uint8_t CharSet;
 };

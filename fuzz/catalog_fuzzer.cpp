@@ -124,19 +124,6 @@ std::string AsText(const std::string& text) {
     return out;
 }
 
-// Double-byte characters as escapes; a lead byte at the end as a pair with \'00.
-std::string AsDbcsText(const std::string& text) {
-    std::string out;
-    for (const std::string& c : Characters(text)) {
-        if (IsLead(static_cast<unsigned char>(c[0]))) {
-            out += Hex(c[0]) + Hex(c.size() == 2 ? c[1] : '\0');
-        } else {
-            out += TextByte(c[0]);
-        }
-    }
-    return out;
-}
-
 // The Unicode value of one character by the C library's code page 932, 0 for none. Windows
 // also gives the single byte 0x80 its own value, which the C library's table lacks.
 unsigned UnicodeOf(const std::string& character) {
@@ -161,25 +148,67 @@ unsigned UnicodeOf(const std::string& character) {
     return code <= 0xFFFF ? code : 0;
 }
 
-// ASCII as text, any other character as \uN? (N a signed 16-bit number), its bytes as
-// escapes where it has no Unicode value.
-std::string AsUnicodeText(const std::string& text) {
+// The code page 1252 byte of a Unicode value by the C library, or none.
+std::string WesternByteOf(unsigned code) {
+    static iconv_t toWestern = iconv_open("CP1252", "UTF-32BE");
+    FUZZ_CHECK(toWestern != reinterpret_cast<iconv_t>(-1));
+    char in[4] = {0, 0, static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    char* inAt = in;
+    size_t inLeft = sizeof in;
+    char out[4];
+    char* outAt = out;
+    size_t outLeft = sizeof out;
+    const size_t done = iconv(toWestern, &inAt, &inLeft, &outAt, &outLeft);
+    iconv(toWestern, nullptr, nullptr, nullptr, nullptr);
+    return done == static_cast<size_t>(-1) || sizeof out - outLeft != 1 ? "" : std::string(out, 1);
+}
+
+// The code pages that readers take a face's bytes in, as the model knows them: 932 for a
+// Shift-JIS face or one whose name the font table gives \cpg932, 1252 for another ANSI face;
+// none for the others (symbol, or Macintosh Roman, which the portable build does not know).
+enum Reader { NoReader, Cp932Reader, Cp1252Reader };
+
+// One group's text: \uc's count so far, and whether it stands right after a number.
+struct Group {
+    size_t FallbackLength;
+    bool AfterNumber;
+};
+
+// ASCII as text, any other character as \uN (N a signed 16-bit number) followed by its bytes
+// in the reader's code page as escapes, \ucN where their number changes, and nothing (with
+// \uc0) where that code page has none; a code without a Unicode value as its own escapes.
+// Right after a number, a space delimits it before anything but a letter or an escape.
+std::string AsUnicodeText(const std::string& text, Reader reader, Group& group) {
     std::string out;
     for (const std::string& c : Characters(text)) {
-        const unsigned code =
-            c.size() == 1 && static_cast<unsigned char>(c[0]) < 0x80 ? 0 : UnicodeOf(c);
+        const bool afterNumber = group.AfterNumber;
+        group.AfterNumber = false;
         if (c.size() == 1 && static_cast<unsigned char>(c[0]) < 0x80) {
-            out += TextByte(c[0]);
-        } else if (code != 0) {
-            out += "\\u" +
-                   std::to_string(code > 0x7FFF ? static_cast<int>(code) - 0x10000
-                                                : static_cast<int>(code)) +
-                   "?";
-        } else {
+            const bool letter = (c[0] >= 'A' && c[0] <= 'Z') || (c[0] >= 'a' && c[0] <= 'z');
+            const bool special = c[0] == '\\' || c[0] == '{' || c[0] == '}';
+            out += (afterNumber && !letter && !special ? " " : "") + TextByte(c[0]);
+            continue;
+        }
+        const unsigned code = UnicodeOf(c);
+        if (code == 0) {
             for (char b : c) {
                 out += Hex(b);
             }
+            continue;
         }
+        const std::string fallback = reader == Cp932Reader    ? c
+                                     : reader == Cp1252Reader ? WesternByteOf(code)
+                                                              : "";
+        if (fallback.size() != group.FallbackLength) {
+            group.FallbackLength = fallback.size();
+            out += "\\uc" + std::to_string(fallback.size());
+        }
+        out += "\\u" + std::to_string(code > 0x7FFF ? static_cast<int>(code) - 0x10000
+                                                    : static_cast<int>(code));
+        for (char b : fallback) {
+            out += Hex(b);
+        }
+        group.AfterNumber = fallback.empty();
     }
     return out;
 }
@@ -242,9 +271,28 @@ std::string JapaneseSample() {
     return sample;
 }
 
+bool HasDoubleByteChar(const std::string& text) {
+    for (const std::string& c : Characters(text)) {
+        if (c.size() == 2) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Reader ReaderOf(const Entry& e) {
+    if (e.CharSet == 128 || HasHighByte(e.Name)) {
+        return Cp932Reader;
+    }
+    return e.CharSet == 0 ? Cp1252Reader : NoReader;
+}
+
 // The catalogue of the entries, as its reader sees the layout.
 std::string ModelCatalogue(const std::vector<Entry>& entries, int32_t dbcs, uint32_t nameSize,
                            uint32_t sampleSize, const std::string& additional) {
+    if (entries.empty()) {
+        return ""; // nothing is written
+    }
     int latin = -1;
     int japanese = -1;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -256,6 +304,8 @@ std::string ModelCatalogue(const std::vector<Entry>& entries, int32_t dbcs, uint
     }
     const std::string latinFont = std::to_string(latin < 0 ? 0 : latin);
     const std::string japaneseFont = std::to_string(japanese < 0 ? 0 : japanese);
+    const Reader latinReader = ReaderOf(entries[latin < 0 ? 0 : latin]);
+    const Reader japaneseReader = ReaderOf(entries[japanese < 0 ? 0 : japanese]);
 
     std::string out = "{\\rtf1\\ansi\r\n{\\fonttbl\r\n";
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -267,6 +317,14 @@ std::string ModelCatalogue(const std::vector<Entry>& entries, int32_t dbcs, uint
     }
     out += "}\r\n\r\n";
 
+    // The samples of a Japanese face: the ASCII sample's and the Japanese sample's leading
+    // spaces end the words before them, as the additional sample's own space does.
+    Group sampleGroup = {1, false};
+    const std::string japaneseSamples =
+        AsText(AsciiSample()) + "\\par" +
+        AsUnicodeText(JapaneseSample(), Cp932Reader, sampleGroup) +
+        (additional.empty() ? "" : "\\par " + AsUnicodeText(additional, Cp932Reader, sampleGroup));
+
     const std::string nameStart = "{\\keepn\\fs" + std::to_string(2ull * nameSize);
     const std::string sampleStart = "{\\keep\\keepn\\fs" + std::to_string(2ull * sampleSize);
     const std::string sampleEnd = "\\par\\pard\\par}\r\n";
@@ -274,21 +332,18 @@ std::string ModelCatalogue(const std::vector<Entry>& entries, int32_t dbcs, uint
         const Entry& e = entries[j];
         const bool isJapanese = dbcs == 1 && e.CharSet == 128;
         // A name that begins with a digit would lengthen the font number, one that begins with
-        // a space would lose it as the delimiter: a space ends the number first.
-        const std::string delimiter =
-            (e.Name[0] >= '0' && e.Name[0] <= '9') || e.Name[0] == ' ' ? " " : "";
-        if (isJapanese || (dbcs == 1 && japanese >= 0 && HasHighByte(e.Name))) {
-            out += nameStart + "\\f" + japaneseFont + "\\dbch\\af" + japaneseFont + delimiter +
-                   AsDbcsText(e.Name);
+        // a space or a sign would lose it as the delimiter: a space ends the number first.
+        Group name = {1, true};
+        if (isJapanese || (dbcs == 1 && japanese >= 0 && HasDoubleByteChar(e.Name))) {
+            out += nameStart + "\\f" + japaneseFont + "\\dbch\\af" + japaneseFont +
+                   AsUnicodeText(e.Name, japaneseReader, name);
         } else {
-            out += nameStart + "\\f" + latinFont + delimiter + AsUnicodeText(e.Name);
+            out += nameStart + "\\f" + latinFont + AsUnicodeText(e.Name, latinReader, name);
         }
         out += "\\par}\r\n";
         const std::string font = std::to_string(j);
         if (isJapanese) {
-            out += sampleStart + "\\f" + font + "\\dbch\\af" + font + AsText(AsciiSample()) +
-                   "\\par" + AsDbcsText(JapaneseSample()) +
-                   (additional.empty() ? "" : "\\par " + AsDbcsText(additional)) + sampleEnd;
+            out += sampleStart + "\\f" + font + "\\dbch\\af" + font + japaneseSamples + sampleEnd;
         } else {
             out += sampleStart + "\\f" + font + AsText(AsciiSample()) + sampleEnd;
         }

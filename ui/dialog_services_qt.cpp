@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -135,6 +136,10 @@ void FitChooserColumns(QFileDialog& chooser) {
                     screen->availableGeometry().width() - chooser.frameGeometry().width();
                 chooser.resize(chooser.width() + std::min(missing, std::max(room, 0)),
                                chooser.height());
+                // The view's new width at once, so that the next fit measures from it.
+                if (chooser.layout() != nullptr) {
+                    chooser.layout()->activate();
+                }
             }
         };
         // Queued: the view lays out the new rows first.

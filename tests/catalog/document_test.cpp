@@ -1,5 +1,6 @@
 // The bytes of the catalogue: escaping, samples, family keywords and whole documents.
 
+#include "catalog/dbcs.h"
 #include "catalog/document.h"
 #include "cp932_text.h"
 
@@ -25,56 +26,98 @@ template <typename Write> std::string Captured(Write write) {
     return out;
 }
 
-std::string Escaped(void (*writer)(CatalogStream&, const char*), const std::string& text) {
-    return Captured([&](CatalogStream& s) { writer(s, text.c_str()); });
+std::string TableName(const std::string& name) {
+    return Captured([&](CatalogStream& s) { WriteTableName(s, ShiftJisCodePage, name.c_str()); });
 }
 
-struct EscapeCase {
-    const char* What;
-    std::string Input;
-    std::string AsText;    // WriteText
-    std::string AsDbcs;    // WriteDbcsText
-    std::string AsUnicode; // WriteUnicodeText
-};
+std::string Text(const std::string& text, TextCodePages pages, GroupText group = {1, false}) {
+    return Captured([&](CatalogStream& s) { WriteText(s, text.c_str(), pages, group); });
+}
 
-TEST(TextEscaping, SingleAndDoubleByteCharacters) {
-    const EscapeCase cases[] = {
-        {"plain ASCII", "Arial 12", "Arial 12", "Arial 12", "Arial 12"},
-        {"empty", "", "", "", ""},
-        {"backslash and braces", "a\\b{c}", "a\\\\b\\{c\\}", "a\\\\b\\{c\\}", "a\\\\b\\{c\\}"},
-        // Raw, a trail byte that is RTF syntax would end the text for many readers.
-        {"trail byte 0x5C (so)", "\x83\x5C", "\\'83\\'5C", "\\'83\\'5C", "\\u12477?"},
-        {"trail byte 0x7B (plus)", "\x81\x7B", "\\'81\\'7B", "\\'81\\'7B", "\\u-245?"},
-        {"trail byte 0x7D (plus-minus)", "\x81\x7D", "\\'81\\'7D", "\\'81\\'7D", "\\u177?"},
-        {"other trail bytes stay raw in text", "\x83\x5B\x83\x5D\x83\x7C",
-         "\x83\x5B\x83\x5D\x83\x7C", "\\'83\\'5B\\'83\\'5D\\'83\\'7C",
-         "\\u12476?\\u12478?\\u12509?"},
-        {"trail byte 0x7F taken as a pair, no Unicode value",
-         "\x81\x7F"
-         "a",
-         "\x81\x7F"
-         "a",
-         "\\'81\\'7Fa", "\\'81\\'7Fa"},
-        {"upper-case hex digits; Unicode below 0x8000 positive", "\x96\xBE", "\x96\xBE",
-         "\\'96\\'BE", "\\u26126?"},
-        {"Unicode above 0x7FFF as a negative number", "\x95\x5C\x94\x5C", "\\'95\\'5C\\'94\\'5C",
-         "\\'95\\'5C\\'94\\'5C", "\\u-30616?\\u-32515?"},
-        {"lead byte range E0 to FC", "\xEA\xA4\xFC\x40", "\xEA\xA4\xFC\x40", "\\'EA\\'A4\\'FC\\'40",
-         "\\u29081?\\u-25892?"},
-        {"half-width katakana stays single", "\xB1\xDE\xDF", "\xB1\xDE\xDF", "\xB1\xDE\xDF",
-         "\\u-143?\\u-98?\\u-97?"},
-        {"lead byte before the terminator", "a\x81", "a\x81", "a\\'81\\'00", "a\\'81"},
-        {"newline is CR LF", "a\nb", "a\r\nb", "a\r\nb", "a\r\nb"},
-        {"0x0A as trail byte", "\x81\n", "\x81\r\n", "\\'81\\'0A", "\\'81\\'0A"},
-        {"mixed", "\x82\x6C\x82\x72 {x}", "\x82\x6C\x82\x72 \\{x\\}",
-         "\\'82\\'6C\\'82\\'72 \\{x\\}", "\\u-211?\\u-205? \\{x\\}"},
+TEST(TextEscaping, FaceNamesInTheFontTable) {
+    const struct {
+        const char* What;
+        std::string Name;
+        std::string Written;
+    } cases[] = {
+        {"plain ASCII", "Arial 12", "Arial 12"},
+        {"empty", "", ""},
+        {"backslash and braces", "a\\b{c}", "a\\\\b\\{c\\}"},
+        // Raw, a trail byte that is RTF syntax would end the name for many readers.
+        {"trail byte 0x5C (so)", "\x83\x5C", "\\'83\\'5C"},
+        {"trail byte 0x7B (plus)", "\x81\x7B", "\\'81\\'7B"},
+        {"trail byte 0x7D (plus-minus)", "\x81\x7D", "\\'81\\'7D"},
+        {"other trail bytes stay raw", "\x83\x5B\x83\x5D\x83\x7C", "\x83\x5B\x83\x5D\x83\x7C"},
+        {"trail byte 0x7F taken as a pair", "\x81\x7F{", "\x81\x7F\\{"},
+        {"half-width katakana stays single", "\xB1\xDE", "\xB1\xDE"},
+        {"lead byte before the terminator", "a\x81", "a\x81"},
+        {"newline is CR LF, also as a trail byte", "\n\x81\n", "\r\n\x81\r\n"},
     };
-    for (const EscapeCase& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
-        EXPECT_EQ(Escaped(WriteText, c.Input), c.AsText);
-        EXPECT_EQ(Escaped(WriteDbcsText, c.Input), c.AsDbcs);
-        EXPECT_EQ(Escaped(WriteUnicodeText, c.Input), c.AsUnicode);
+        EXPECT_EQ(TableName(c.Name), c.Written);
     }
+}
+
+// Text is written as its Unicode values with the bytes that a reader without \u takes in the
+// face's code page; the cases whose text is in the ANSI code page hold where it is theirs.
+TEST(TextEscaping, UnicodeWithTheReadersBytes) {
+    const TextCodePages japanese = {ShiftJisCodePage, ShiftJisCodePage};
+    const TextCodePages japaneseInLatin = {ShiftJisCodePage, WesternCodePage};
+    const TextCodePages westernInJapanese = {WesternCodePage, ShiftJisCodePage};
+    const TextCodePages western = {WesternCodePage, WesternCodePage};
+    const struct {
+        const char* What;
+        TextCodePages Pages;
+        bool AfterNumber;
+        std::string Input;
+        std::string Written;
+    } cases[] = {
+        {"ASCII with RTF's special characters", japanese, false, "a\\b{c} 12", "a\\\\b\\{c\\} 12"},
+        {"empty", japanese, true, "", ""},
+        {"newline is CR LF", japanese, false, "a\nb", "a\r\nb"},
+        // \uc counts the fallback's bytes; a group starts at 1.
+        {"a double-byte character sets \\uc2, a single-byte one \\uc1 again", japanese, false,
+         "\xB1\x83\x5C\x95\x5C\xB1",
+         "\\u-143\\'B1\\uc2\\u12477\\'83\\'5C\\u-30616\\'95\\'5C\\uc1\\u-143\\'B1"},
+        {"Unicode below 0x8000 positive, upper-case hex digits", japanese, false, "\x96\xBE",
+         "\\uc2\\u26126\\'96\\'BE"},
+        {"lead byte range E0 to FC", japanese, false, "\xEA\xA4\xFC\x40",
+         "\\uc2\\u29081\\'EA\\'A4\\u-25892\\'FC\\'40"},
+        {"a code without a character keeps its bytes", japanese, false,
+         "\x81\x7F"
+         "a",
+         "\\'81\\'7Fa"},
+        {"lead byte before the terminator", japanese, false, "a\x81", "a\\'81"},
+        {"0x0A as trail byte", japanese, false, "\x81\n", "\\'81\\'0A"},
+        // A Japanese name in a Latin face: code page 1252 has no form, a few symbols it has.
+        {"\\u alone where the reader's code page has no form", japaneseInLatin, false,
+         "IPA\x83\x53\x83\x56", "IPA\\uc0\\u12468\\u12471"},
+        {"after \\u alone a digit, a space or a sign is delimited, a letter is not",
+         japaneseInLatin, false,
+         "\x83\x53"
+         "1\x83\x53 \x83\x53@\x83\x53x",
+         "\\uc0\\u12468 1\\u12468  \\u12468 @\\u12468x"},
+        {"a symbol that both code pages have", japaneseInLatin, false, "\x81\x7E\x83\x53\x81\x7E",
+         "\\u215\\'D7\\uc0\\u12468\\uc1\\u215\\'D7"},
+        {"half-width katakana", japaneseInLatin, false, "\xB1", "\\uc0\\u-143"},
+        {"a digit after the font number", japanese, true, "9\x83\x53", " 9\\uc2\\u12468\\'83\\'53"},
+        // Western text: in a Japanese face, code page 932's bytes where it has the character.
+        {"Western text in a Japanese face", westernInJapanese, false, "Caf\xE9 \xD7\xE9",
+         "Caf\\uc0\\u233  \\uc2\\u215\\'81\\'7E\\uc0\\u233"},
+        {"Western text in a Latin face", western, false, "Caf\xE9 \x80",
+         "Caf\\u233\\'E9 \\u8364\\'80"},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.Pages.Source != ShiftJisCodePage && c.Pages.Source != AnsiCodePage()) {
+            continue; // text in another system's code page
+        }
+        ++run;
+        EXPECT_EQ(Text(c.Input, c.Pages, {1, c.AfterNumber}), c.Written);
+    }
+    EXPECT_GE(run, 12);
 }
 
 TEST(TextEscaping, LongTextCrossesTheStreamBuffer) {
@@ -82,9 +125,9 @@ TEST(TextEscaping, LongTextCrossesTheStreamBuffer) {
     std::string expected;
     for (int i = 0; i < 40000; ++i) {
         text += "\x96\xBE{";
-        expected += "\\'96\\'BE\\{";
+        expected += "\\u26126\\'96\\'BE\\{";
     }
-    EXPECT_EQ(Escaped(WriteDbcsText, text), expected);
+    EXPECT_EQ(Text(text, {ShiftJisCodePage, ShiftJisCodePage}), "\\uc2" + expected);
 }
 
 TEST(FamilyKeywords, ByFamilyNibble) {
@@ -107,17 +150,62 @@ std::string AsciiSample() {
     return s;
 }
 
+// The Japanese sample's text, before and after the code 0x817F that has no character.
+const std::string JapaneseBefore817F = " ｱｲｳｴｵｶﾞｷﾞｸﾞｹﾞｺﾞﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ"
+                                       "　、。，．・：；？！゛゜´｀¨＾￣＿ヽヾゝゞ〃仝々〆〇ー―／＼"
+                                       "｝〈〉《》「」『』【】＋－±×";
+const std::string JapaneseAfter817F =
+    "÷＝≠＜＞≦≧∞∴♂♀°′″℃￥＄￠￡％＃＆＊＠§☆★○●◎◇◆□■△▲▽▼※〒→←↑↓〓"
+    "０１２３４５６７８９ａｂｃｄｅｆｇｈｉｊｋｌｍＮＯＰＱＲＳＴＵＶＷＸＹＺ"
+    "あいうえおがぎぐげごぱぴぷぺぽアイウエオガギグゲゴパピプペポ"
+    "ΑΒΓΔΕΖΗΘΙΚΛΜνξοπρστυφχψωАБВГДЕЁЖЗИЙКЛМНОпрстуфхцчшщъыьэюя"
+    "亜唖娃阿哀愛挨姶逢葵茜穐悪握渥旭齦齧齬齪齷齲齶龕龜龠堯槇遙瑤凜熙";
+
 // The Japanese sample as the runs give it in text, converted by the system.
 std::string JapaneseSample() {
-    return Cp932(" ｱｲｳｴｵｶﾞｷﾞｸﾞｹﾞｺﾞﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ") +
-           Cp932("　、。，．・：；？！゛゜´｀¨＾￣＿ヽヾゝゞ〃仝々〆〇ー―／＼") +
-           Cp932("｝〈〉《》「」『』【】＋－±×") + std::string("\x81\x7F") +
-           Cp932("÷＝≠＜＞≦≧∞∴♂♀°′″℃￥") + Cp932("＄￠￡％＃＆＊＠§☆★○●◎◇◆□■△▲▽▼※〒→←↑↓〓") +
-           Cp932("０１２３４５６７８９") +
-           Cp932("ａｂｃｄｅｆｇｈｉｊｋｌｍＮＯＰＱＲＳＴＵＶＷＸＹＺ") +
-           Cp932("あいうえおがぎぐげごぱぴぷぺぽ") + Cp932("アイウエオガギグゲゴパピプペポ") +
-           Cp932("ΑΒΓΔΕΖΗΘΙΚΛΜνξοπρστυφχψω") + Cp932("АБВГДЕЁЖЗИЙКЛМНОпрстуфхцчшщъыьэюя") +
-           Cp932("亜唖娃阿哀愛挨姶逢葵茜穐悪握渥旭齦齧齬齪齷齲齶龕龜龠堯槇遙瑤凜熙");
+    return Cp932(JapaneseBefore817F) + "\x81\x7F" + Cp932(JapaneseAfter817F);
+}
+
+// Text in a Japanese face as a word processor writes it, from its UTF-8 form: ASCII as
+// itself, every other character as its \u value (decoded from UTF-8) with its code page 932
+// bytes (converted by the system), and \uc where the number of those bytes changes.
+struct InJapaneseFace {
+    std::string Written;
+    size_t FallbackLength = 1;
+
+    InJapaneseFace& operator<<(const std::string& utf8) {
+        for (size_t i = 0; i < utf8.size();) {
+            const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+            const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            const std::string character = utf8.substr(i, length);
+            i += length;
+            if (length == 1) {
+                Written += character;
+                continue;
+            }
+            unsigned code = lead & (0xFF >> (length + 1));
+            for (size_t k = 1; k < length; ++k) {
+                code = code << 6 | (static_cast<unsigned char>(character[k]) & 0x3F);
+            }
+            const std::string bytes = Cp932(character);
+            if (bytes.size() != FallbackLength) {
+                FallbackLength = bytes.size();
+                Written += "\\uc" + std::to_string(FallbackLength);
+            }
+            Written += "\\u" + std::to_string(code > 0x7FFF ? static_cast<int>(code) - 0x10000
+                                                            : static_cast<int>(code));
+            for (const char b : bytes) {
+                char hex[5];
+                std::snprintf(hex, sizeof hex, "\\'%02X", static_cast<unsigned char>(b));
+                Written += hex;
+            }
+        }
+        return *this;
+    }
+};
+
+std::string Japanese(const std::string& utf8) {
+    return (InJapaneseFace() << utf8).Written;
 }
 
 TEST(Samples, ExactBytes) {
@@ -159,16 +247,13 @@ const std::string EscapedAscii =
     " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\\\]^_`"
     "abcdefghijklmnopqrstuvwxyz\\{|\\}~";
 
-// The Japanese sample as written: run 1 raw, then every byte pair as two escapes.
+// The Japanese sample as written: a character whose fallback is its own code page 932 bytes,
+// the code without a character as its bytes alone.
 std::string EscapedJapanese() {
-    static const char hex[] = "0123456789ABCDEF";
-    const std::string sample = JapaneseSample();
-    std::string out = sample.substr(0, 26);
-    for (size_t i = 26; i < sample.size(); ++i) {
-        const unsigned char b = static_cast<unsigned char>(sample[i]);
-        out += std::string("\\'") + hex[b >> 4] + hex[b & 15];
-    }
-    return out;
+    InJapaneseFace sample;
+    sample << JapaneseBefore817F;
+    sample.Written += "\\'81\\'7F";
+    return (sample << JapaneseAfter817F).Written;
 }
 
 // The document without the words that keep a face's lines on one page.
@@ -239,17 +324,20 @@ TEST(CatalogDocument, AsciiNamesChangeOnlyByPageKeeping) {
     }
 }
 
-// One entry of each kind, in a Japanese job and (without the Shift-JIS entries) a Latin one.
-// Code page 932 names outside set 128 carry \cpg932 in the table; a double-byte character
-// whose trail byte is a backslash or a brace is written as escapes there, in every set.
-// Their name lines are in the Japanese default face where there is one, else in Unicode.
+// One entry of each kind, in a Japanese job and (without the Shift-JIS entries) a Latin one,
+// under code page 932. Code page 932 names outside set 128 carry \cpg932 in the table; a
+// double-byte character whose trail byte is a backslash or a brace is written as escapes
+// there, in every set. Their name lines are in the Japanese default face where there is one,
+// else in the Latin one, where code page 1252 has no form for their characters.
 TEST(CatalogDocument, EntriesOfEveryKind) {
+    if (AnsiCodePage() != ShiftJisCodePage) {
+        GTEST_SKIP() << "names in code page 932";
+    }
     const std::string ipaGothic = "IPA\x83\x53\x83\x56\x83\x62\x83\x4E";        // IPAゴシック
     const std::string ipaMincho = "IPA\x96\xBE\x92\xA9";                        // IPA明朝
     const std::string soHyoTesuto = "\x83\x5C\x95\x5C\x83\x65\x83\x58\x83\x67"; // ソ表テスト
     const std::string maaku = "\x83\x7D\x81\x5B\x83\x4E";                       // マーク
     const std::string soHyoTesutoInTable = "\\'83\\'5C\\'95\\'5C\x83\x65\x83\x58\x83\x67";
-    const std::string soHyoTesutoEscaped = "\\'83\\'5C\\'95\\'5C\\'83\\'65\\'83\\'58\\'83\\'67";
     const std::string sample = "{\\keep\\keepn\\fs36";
     const std::string sampleEnd = EscapedAscii + "\\par\\pard\\par}";
     char path[260] = "tk.rtf";
@@ -274,16 +362,18 @@ TEST(CatalogDocument, EntriesOfEveryKind) {
                   "",
                   "{\\keepn\\fs22\\f0Century\\par}",
                   sample + "\\f0" + sampleEnd,
-                  "{\\keepn\\fs22\\f4\\dbch\\af4IPA\\'83\\'53\\'83\\'56\\'83\\'62\\'83\\'4E\\par}",
+                  "{\\keepn\\fs22\\f4\\dbch\\af4IPA\\uc2\\u12468\\'83\\'53\\u12471\\'83\\'56"
+                  "\\u12483\\'83\\'62\\u12463\\'83\\'4E\\par}",
                   sample + "\\f1" + sampleEnd,
-                  "{\\keepn\\fs22\\f4\\dbch\\af4" + soHyoTesutoEscaped + "\\par}",
+                  "{\\keepn\\fs22\\f4\\dbch\\af4" + Japanese("ソ表テスト") + "\\par}",
                   sample + "\\f2" + sampleEnd,
-                  "{\\keepn\\fs22\\f4\\dbch\\af4\\'83\\'7D\\'81\\'5B\\'83\\'4E\\par}",
+                  "{\\keepn\\fs22\\f4\\dbch\\af4\\uc2\\u12510\\'83\\'7D\\u12540\\'81\\'5B"
+                  "\\u12463\\'83\\'4E\\par}",
                   sample + "\\f3" + sampleEnd,
-                  "{\\keepn\\fs22\\f4\\dbch\\af4IPA\\'96\\'BE\\'92\\'A9\\par}",
+                  "{\\keepn\\fs22\\f4\\dbch\\af4IPA\\uc2\\u26126\\'96\\'BE\\u26397\\'92\\'A9\\par}",
                   sample + "\\f4\\dbch\\af4" + EscapedAscii + "\\par" + EscapedJapanese() +
                       "\\par ABC\\par\\pard\\par}",
-                  "{\\keepn\\fs22\\f4\\dbch\\af4" + soHyoTesutoEscaped + "\\par}",
+                  "{\\keepn\\fs22\\f4\\dbch\\af4" + Japanese("ソ表テスト") + "\\par}",
                   sample + "\\f5\\dbch\\af5" + EscapedAscii + "\\par" + EscapedJapanese() +
                       "\\par ABC\\par\\pard\\par}",
                   "",
@@ -308,16 +398,58 @@ TEST(CatalogDocument, EntriesOfEveryKind) {
                   "",
                   "{\\keepn\\fs22\\f0Century\\par}",
                   sample + "\\f0" + sampleEnd,
-                  "{\\keepn\\fs22\\f0IPA\\u12468?\\u12471?\\u12483?\\u12463?\\par}",
+                  "{\\keepn\\fs22\\f0IPA\\uc0\\u12468\\u12471\\u12483\\u12463\\par}",
                   sample + "\\f1" + sampleEnd,
-                  "{\\keepn\\fs22\\f0\\u12477?\\u-30616?\\u12486?\\u12473?\\u12488?\\par}",
+                  "{\\keepn\\fs22\\f0\\uc0\\u12477\\u-30616\\u12486\\u12473\\u12488\\par}",
                   sample + "\\f2" + sampleEnd,
-                  "{\\keepn\\fs22\\f0\\u12510?\\u12540?\\u12463?\\par}",
+                  "{\\keepn\\fs22\\f0\\uc0\\u12510\\u12540\\u12463\\par}",
                   sample + "\\f3" + sampleEnd,
                   "",
                   "",
                   "}",
               }));
+}
+
+// Under a Western system's code page (1252) the Latin names and the additional sample are
+// code page 1252 text, the Shift-JIS faces' names code page 932 all the same. A name with é
+// stays in the Latin face; "Café" under a Japanese face has no form for é in code page 932.
+TEST(CatalogDocument, WesternCodePage) {
+    if (AnsiCodePage() != WesternCodePage) {
+        GTEST_SKIP() << "names and sample in code page 1252";
+    }
+    const std::string ipaMincho = "IPA\x96\xBE\x92\xA9"; // IPA明朝
+    char sample[64] = "Caf\xE9";
+    char path[260] = "tk.rtf";
+    const FontJob job = {1, 0, 11, 18, sample, 64, path, 260};
+    const std::string doc = Document(job,
+                                     {Entry("Century", 0x10, 0), Entry("Caf\xE9 Sans", 0x20, 0),
+                                      Entry(ipaMincho, 0x30, 128), Entry("\x83\x5C", 0x20, 128)},
+                                     0, 2);
+    const std::string sampleStart = "{\\keep\\keepn\\fs36";
+    EXPECT_EQ(doc, Lines({
+                       "{\\rtf1\\ansi",
+                       "{\\fonttbl",
+                       "{\\f0\\froman\\fcharset0 Century;}",
+                       "{\\f1\\fswiss\\fcharset0\\cpg1252 Caf\xE9 Sans;}",
+                       "{\\f2\\fmodern\\fcharset128 " + ipaMincho + ";}",
+                       "{\\f3\\fswiss\\fcharset128 \\'83\\'5C;}",
+                       "}",
+                       "",
+                       "{\\keepn\\fs22\\f0Century\\par}",
+                       sampleStart + "\\f0" + EscapedAscii + "\\par\\pard\\par}",
+                       "{\\keepn\\fs22\\f0Caf\\u233\\'E9 Sans\\par}",
+                       sampleStart + "\\f1" + EscapedAscii + "\\par\\pard\\par}",
+                       "{\\keepn\\fs22\\f2\\dbch\\af2IPA\\uc2\\u26126\\'96\\'BE\\u26397\\'92\\'A9"
+                       "\\par}",
+                       sampleStart + "\\f2\\dbch\\af2" + EscapedAscii + "\\par" +
+                           EscapedJapanese() + "\\par Caf\\uc0\\u233\\par\\pard\\par}",
+                       "{\\keepn\\fs22\\f2\\dbch\\af2\\uc2\\u12477\\'83\\'5C\\par}",
+                       sampleStart + "\\f3\\dbch\\af3" + EscapedAscii + "\\par" +
+                           EscapedJapanese() + "\\par Caf\\uc0\\u233\\par\\pard\\par}",
+                       "",
+                       "",
+                       "}",
+                   }));
 }
 
 TEST(CatalogDocument, JapaneseRulesAndDefaults) {
@@ -332,18 +464,20 @@ TEST(CatalogDocument, JapaneseRulesAndDefaults) {
     FontJob job = {1, 0, 0, 999, sample, 64, path, 260};
     std::string doc = Document(job, entries, -1, 1);
     EXPECT_NE(doc.find("{\\keepn\\fs0\\f0Arial\\par}\r\n"), std::string::npos);
-    EXPECT_NE(doc.find("{\\keepn\\fs0\\f1\\dbch\\af1\\'82\\'6C\\'82\\'72 \\'83\\'53"),
+    EXPECT_NE(doc.find("{\\keepn\\fs0\\f1\\dbch\\af1" + Japanese("ＭＳ ゴシック") + "\\par}"),
               std::string::npos);
     EXPECT_NE(doc.find("\\par a\\{b\\}\\par\\pard\\par}\r\n"), std::string::npos);
     EXPECT_NE(doc.find("{\\f2\\fnil\\fcharset2 Sym\\{b\\}ol\\\\;}"), std::string::npos);
     EXPECT_NE(doc.find("{\\keepn\\fs0\\f0Sym\\{b\\}ol\\\\\\par}"), std::string::npos);
     EXPECT_NE(doc.find("{\\keep\\keepn\\fs1998\\f2 !"), std::string::npos);
-    EXPECT_EQ(doc.find("\\'81\\'40"), doc.rfind("\\'81\\'40")) << "one Japanese sample only";
+    EXPECT_EQ(doc.find("\\u12288\\'81\\'40"), doc.rfind("\\u12288\\'81\\'40"))
+        << "one Japanese sample only";
 
-    // Any other Dbcs: no face is Japanese, even of set 128; its name is read as Unicode.
+    // Any other Dbcs: no face is Japanese, even of set 128; its name, code page 932 all the
+    // same, is read in the Latin face, where code page 1252 has no form for it.
     job.Dbcs = 2;
     doc = Document(job, entries, -1, 1);
-    EXPECT_NE(doc.find("{\\keepn\\fs0\\f0\\u-211?\\u-205? \\u12468?\\u12471?\\u12483?\\u12463?"
+    EXPECT_NE(doc.find("{\\keepn\\fs0\\f0\\uc0\\u-211\\u-205  \\u12468\\u12471\\u12483\\u12463"
                        "\\par}"),
               std::string::npos);
     EXPECT_EQ(doc.find("\\dbch"), std::string::npos);
@@ -354,42 +488,83 @@ TEST(CatalogDocument, JapaneseRulesAndDefaults) {
     job.Dbcs = 1;
     sample[0] = '\0';
     doc = Document(job, entries, -1, 1);
-    EXPECT_NE(doc.find("\\'EA\\'A4\\par\\pard\\par}"), std::string::npos);
+    EXPECT_NE(doc.find("\\u29081\\'EA\\'A4\\par\\pard\\par}"), std::string::npos);
 }
 
-// A name line's text follows the font number directly; a leading digit or space gets a space
-// before it, so that it neither becomes part of the number nor is taken as its delimiter.
-TEST(CatalogDocument, NameThatBeginsWithADigitOrASpace) {
+// A name line's text follows the font number directly, where it begins with a letter; any
+// other first character gets a space before it, so that a digit does not become part of the
+// number, a space is not taken as its delimiter, and a sign is not dropped as one (pandoc).
+// RTF's special characters begin with a backslash of their own.
+TEST(CatalogDocument, NameThatBeginsWithOtherThanALetter) {
     char sample[64] = "";
     char path[260] = "tk.rtf";
     const FontJob job = {1, 0, 11, 18, sample, 64, path, 260};
-    const std::string doc = Document(job,
-                                     {Entry("1942 Report", 0x20, 0), Entry("3D\x83\x53", 0x20, 128),
-                                      Entry("A1", 0x20, 0), Entry(" Spaced", 0x20, 0)},
-                                     -1, 1);
-    EXPECT_NE(doc.find("{\\keepn\\fs22\\f0 1942 Report\\par}"), std::string::npos);
-    EXPECT_NE(doc.find("{\\keepn\\fs22\\f1\\dbch\\af1 3D\\'83\\'53\\par}"), std::string::npos);
-    EXPECT_NE(doc.find("{\\keepn\\fs22\\f0A1\\par}"), std::string::npos);
-    EXPECT_NE(doc.find("{\\keepn\\fs22\\f0  Spaced\\par}"), std::string::npos);
-    EXPECT_NE(doc.find("{\\f0\\fswiss\\fcharset0 1942 Report;}"), std::string::npos);
+    const struct {
+        const char* What;
+        std::string Name;
+        std::string Line;
+    } cases[] = {
+        {"the first digit", "0 Zero", "{\\keepn\\fs22\\f0 0 Zero\\par}"},
+        {"a digit", "1942 Report", "{\\keepn\\fs22\\f0 1942 Report\\par}"},
+        {"the last digit", "9 Lives", "{\\keepn\\fs22\\f0 9 Lives\\par}"},
+        {"a space", " Spaced", "{\\keepn\\fs22\\f0  Spaced\\par}"},
+        {"a sign", "@Home", "{\\keepn\\fs22\\f0 @Home\\par}"},
+        {"the first capital", "Alpha", "{\\keepn\\fs22\\f0Alpha\\par}"},
+        {"the last capital", "Zulu", "{\\keepn\\fs22\\f0Zulu\\par}"},
+        {"the sign after the capitals", "[Square]", "{\\keepn\\fs22\\f0 [Square]\\par}"},
+        {"the sign before the small letters", "`Tick", "{\\keepn\\fs22\\f0 `Tick\\par}"},
+        {"the first small letter", "alpha", "{\\keepn\\fs22\\f0alpha\\par}"},
+        {"the last small letter", "zulu", "{\\keepn\\fs22\\f0zulu\\par}"},
+        {"a brace", "{Brace}", "{\\keepn\\fs22\\f0\\{Brace\\}\\par}"},
+        {"a letter, then a digit", "A1", "{\\keepn\\fs22\\f0A1\\par}"},
+    };
+    std::vector<FontEntry> entries;
+    for (const auto& c : cases) {
+        entries.push_back(Entry(c.Name, 0x20, 0));
+    }
+    entries.push_back(Entry("3D\x83\x53", 0x20, 128));
+    entries.push_back(Entry("@\x83\x53", 0x20, 128));
+    const int32_t japanese = static_cast<int32_t>(entries.size() - 2);
+    const std::string doc = Document(job, entries, -1, japanese);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_NE(doc.find(c.Line), std::string::npos);
+    }
+    const std::string font = std::to_string(japanese);
+    const std::string start = "{\\keepn\\fs22\\f" + font + "\\dbch\\af" + font;
+    EXPECT_NE(doc.find(start + " 3D\\uc2\\u12468\\'83\\'53\\par}"), std::string::npos);
+    EXPECT_NE(doc.find(start + " @\\uc2\\u12468\\'83\\'53\\par}"), std::string::npos);
+    EXPECT_NE(doc.find("{\\f1\\fswiss\\fcharset0 1942 Report;}"), std::string::npos);
 }
 
+// A sample of up to 2048 bytes is rendered once for all faces, a longer one per face: both
+// write the same bytes, from the state that the Japanese sample left (\uc2). The sample is in
+// the ANSI code page: two bytes of two-byte fallbacks, and a last character of another.
 TEST(CatalogDocument, AdditionalSampleOfAnyLength) {
     char path[260] = "tk.rtf";
-    for (const size_t characters : {1, 2048, 2049, 5000}) {
+    const bool western = AnsiCodePage() == WesternCodePage;
+    // ア, then ｱ; under code page 1252 ××, then é (which code page 932 lacks).
+    const std::string unit = western ? "\xD7\xD7" : "\x83\x41";
+    const std::string unitWritten =
+        western ? "\\u215\\'81\\'7E\\u215\\'81\\'7E" : "\\u12450\\'83\\'41";
+    const std::string last = western ? "\xE9" : "\xB1";
+    const std::string lastWritten = western ? "\\uc0\\u233" : "\\uc1\\u-143\\'B1";
+    for (const size_t units : {1, 1024, 1025, 5000}) {
         std::string sample;
         std::string escaped;
-        for (size_t i = 0; i < characters; ++i) {
-            sample += "\x83\x41"; // ア
-            escaped += "\\'83\\'41";
+        for (size_t i = 0; i < units; ++i) {
+            sample += unit;
+            escaped += unitWritten;
         }
+        sample += last;
+        escaped += lastWritten;
         const FontJob job = {1, 0, 11, 18, &sample[0], 64, path, 260};
         const std::string doc =
             Document(job, {Entry("J", 0x30, 128), Entry("K", 0x30, 128)}, -1, 0);
-        const std::string tail = "\\par " + escaped + "\\par\\pard\\par}\r\n";
+        const std::string tail = "\\u29081\\'EA\\'A4\\par " + escaped + "\\par\\pard\\par}\r\n";
         const size_t first = doc.find(tail);
-        ASSERT_NE(first, std::string::npos) << characters;
-        EXPECT_NE(doc.find(tail, first + 1), std::string::npos) << characters << ": both faces";
+        ASSERT_NE(first, std::string::npos) << units;
+        EXPECT_NE(doc.find(tail, first + 1), std::string::npos) << units << ": both faces";
     }
 }
 

@@ -1,14 +1,13 @@
 #!/usr/bin/python3
-"""Catalogues of the native tavik-catalog opened where people read them.
+"""Catalogues of tavik-catalog opened where people read them.
 
 usage: reader_test.py libreoffice NATIVE_BUILD_DIR
+       reader_test.py pandoc NATIVE_BUILD_DIR
        reader_test.py wordpad NATIVE_BUILD_DIR WORDPAD_TEXT_EXE WINE_RUN_SCRIPT
-       reader_test.py faces-holding CATALOGUE.rtf SET|text
-(wordpad exits 77, skipped, when the native build is missing; faces-holding prints how many
-faces of a catalogue's set, or of every set but the symbol one, hold every character of
-their samples, for tests/catalog_wine/reader_test.sh)
+       reader_test.py windows WINDOWS_BUILD_DIR WORDPAD_TEXT_EXE WINE_RUN_SCRIPT LOCALE
+(wordpad exits 77, skipped, when the native build is missing)
 
-Both write the same catalogues with the native tools, one with the defaults, one with
+The first three write the same catalogues with the native tools, one with the defaults, one with
 Japanese and vertical faces on, over two font sets (make_reader_fonts.py): the private set,
 generated faces of known names and characters and nothing else, where every result is known
 and asserted exactly; and the machine's fonts with a generated face whose name has the trail
@@ -23,9 +22,18 @@ starts inside a face's lines or ends with a name. Over the private set, the face
 are exactly those of a table. A third catalogue, whose only Japanese face is IPA Mincho, must
 embed that face and no other Japanese face.
 
+pandoc: pandoc's plain text of each catalogue is its paragraphs exactly: every name, the
+ASCII sample, and under a Japanese face the Japanese and the additional sample.
+
 wordpad: Wine's WordPad (under the prefix and display of scripts/with-wine.sh) shows every
-name line, and its editor control, loading the file in the helper's process, names every
-face's own sample in that face.
+name line, and its editor control, loading the file in the helper's process, holds every
+paragraph exactly, each sample set in its face.
+
+windows: the Windows tavik-catalog writes the catalogues under Wine in the locale given (its
+code page: ja_JP.UTF-8 932, en_US.UTF-8 1252), over the fonts Wine sees, the Japanese one
+with an additional sample of that code page (ソ表{a}, Café); the expected names come from the
+Windows enumeration's answers. LibreOffice, pandoc and WordPad read them as above, and
+LibreOffice's text holds the Japanese and the additional sample once per Japanese face.
 """
 
 import os
@@ -48,6 +56,25 @@ ASCII_TEXT = "".join(chr(c) for c in range(0x20, 0x7F))
 JAPANESE_TEXT = ("０１２３４５６７８９あいうえおがぎぐげごぱぴぷぺぽアイウエオガギグゲゴパピプペポ"
                  "亜唖娃阿哀愛挨姶逢葵茜穐悪握渥旭齦齧齬齪齷齲齶龕龜龠堯槇遙瑤凜熙" + JAPANESE_SAMPLE)
 SHIFT_JIS_SET, SYMBOL_SET = 128, 2
+
+# The whole Japanese sample, before and after the code 0x817F, which has no character: a
+# reader shows it as it likes (pandoc as two control characters, LibreOffice as U+FFFD).
+JAPANESE_BEFORE_817F = (" ｱｲｳｴｵｶﾞｷﾞｸﾞｹﾞｺﾞﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ"
+                        "　、。，．・：；？！゛゜´｀¨＾￣＿ヽヾゝゞ〃仝々〆〇ー―／＼"
+                        "｝〈〉《》「」『』【】＋－±×")
+JAPANESE_AFTER_817F = ("÷＝≠＜＞≦≧∞∴♂♀°′″℃￥＄￠￡％＃＆＊＠§☆★○●◎◇◆□■△▲▽▼※〒→←↑↓〓"
+                       "０１２３４５６７８９ａｂｃｄｅｆｇｈｉｊｋｌｍＮＯＰＱＲＳＴＵＶＷＸＹＺ"
+                       "あいうえおがぎぐげごぱぴぷぺぽアイウエオガギグゲゴパピプペポ"
+                       "ΑΒΓΔΕΖΗΘΙΚΛΜνξοπρστυφχψωАБВГДЕЁЖЗИЙКЛМНОпрстуфхцчшщъыьэюя"
+                       "亜唖娃阿哀愛挨姶逢葵茜穐悪握渥旭齦齧齬齪齷齲齶龕龜龠堯槇遙瑤凜熙")
+# As a paragraph: its leading space ends the control word before it.
+JAPANESE_PARAGRAPH = re.compile(re.escape(JAPANESE_BEFORE_817F[1:]) + ".{0,2}" +
+                                re.escape(JAPANESE_AFTER_817F))
+# Runs of it that LibreOffice's text holds whole (the ideographic space and 0x817F aside).
+JAPANESE_RUNS = ["ｱｲｳｴｵｶﾞｷﾞｸﾞｹﾞｺﾞﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ", "、。，．・：；？！゛゜", "０１２３４５６７８９",
+                 "ａｂｃｄｅｆｇｈｉｊｋｌｍＮＯＰＱＲＳＴＵＶＷＸＹＺ", "あいうえおがぎぐげごぱぴぷぺぽ",
+                 "アイウエオガギグゲゴパピプペポ", "ΑΒΓΔΕΖΗΘΙΚΛΜνξοπρστυφχψω",
+                 "亜唖娃阿哀愛挨姶逢葵茜穐悪握渥旭", "齦齧齬齪齷齲齶龕龜龠堯槇遙瑤凜熙"]
 
 # The private font set: what the enumeration lists, and the faces that each PDF embeds.
 PRIVATE_ANSWERS = [(0, "Tavik Blank"), (0, "Tavik Dash"), (0, "Tavik Serif"), (0, "ソ表能ボマ書体"),
@@ -79,15 +106,19 @@ def run(command, env=None, **kwargs):
     return result.stdout
 
 
-def run_wine(command, log):
-    # Into a file, never a pipe: a Wine service that the program starts on the way keeps its
-    # output open, and a pipe would then stay open until that service ends.
+def run_wine(command, log, env, output=None):
+    # Into files, never a pipe: a Wine service that the program starts on the way keeps its
+    # output open, and a pipe would then stay open until that service ends. The program's
+    # output goes to output where it is asked for, else to the log with its messages.
     # Wine sees the machine's fonts whatever font set the catalogue was written over: it keeps
-    # the faces it saw in the prefix, which the later tests share. WordPad's editor takes each
-    # face named in the font table, installed or not.
-    with open(log, "wb") as out:
-        status = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=out,
-                                stderr=subprocess.STDOUT).returncode
+    # the faces it saw in the prefix, which the later tests share (a program started with
+    # another font configuration leaves faces with damaged or empty names there). WordPad's
+    # editor takes each face named in the font table, installed or not.
+    env = {name: value for name, value in env.items() if name != "FONTCONFIG_FILE"}
+    with open(log, "wb") as messages, open(output or os.devnull, "wb") as out:
+        status = subprocess.run(command, env=env, stdin=subprocess.DEVNULL,
+                                stdout=out if output else messages,
+                                stderr=subprocess.STDOUT if not output else messages).returncode
     if status != 0:
         with open(log, encoding="utf-8", errors="replace") as f:
             sys.exit("reader_test: %s failed (%d): %s" % (command[2], status, f.read()))
@@ -99,9 +130,15 @@ def decode_answer_name(text):
 
 
 class Catalogue:
-    def __init__(self, name, args, dbcs, vertical):
+    def __init__(self, name, args, dbcs, vertical, sample=""):
         self.name, self.args, self.dbcs, self.vertical = name, args, dbcs, vertical
+        self.sample = sample  # the additional sample
         self.entries = []  # (set, name in Unicode), in the catalogue's order
+
+    def list_entries(self, answers):
+        sets = (0, 2, 77, 128) if self.dbcs else (0, 2, 77)
+        self.entries = [(s, n) for want in sets for s, n in answers if s == want
+                        and not (self.dbcs and not self.vertical and n.startswith("@"))]
 
     def rtf(self, work):
         return os.path.join(work, self.name + ".rtf")
@@ -120,6 +157,11 @@ def native_build_missing(build):
             if not os.access(native_tool(build, name), os.X_OK)]
 
 
+def two_catalogues(sample):
+    return [Catalogue("defaults", [], False, False),
+            Catalogue("japanese", ["-j", "-v", "--sample", sample], True, True, sample)]
+
+
 def write_catalogues(build, work, font_set):
     """The catalogues over the font set ("private" or "machine"), in their own folder."""
     fonts = os.path.join(work, "fonts")
@@ -135,12 +177,9 @@ def write_catalogues(build, work, font_set):
         char_set, font_type, _, name = line.split(" ", 3)
         if font_type == "4":
             answers.append((int(char_set), decode_answer_name(name)))
-    catalogues = [Catalogue("defaults", [], False, False),
-                  Catalogue("japanese", ["-j", "-v", "--sample", JAPANESE_SAMPLE], True, True)]
+    catalogues = two_catalogues(JAPANESE_SAMPLE)
     for c in catalogues:
-        sets = (0, 2, 77, 128) if c.dbcs else (0, 2, 77)
-        c.entries = [(s, n) for want in sets for s, n in answers if s == want
-                     and not (c.dbcs and not c.vertical and n.startswith("@"))]
+        c.list_entries(answers)
         run([native_tool(build, "tavik-catalog"), "-o", c.rtf(out)] + c.args, env=env)
     if font_set == "private" and answers != PRIVATE_ANSWERS:
         sys.exit("reader_test: the private fonts are listed as %s, expected %s"
@@ -277,6 +316,65 @@ def expect_embedded(font_set, catalogue, embedded, env):
         print("  not found by name: " + ", ".join(n.split(" face ", 1)[1] for n in not_found))
 
 
+def expected_paragraphs(catalogue):
+    """A catalogue's paragraphs as a reader shows them, the empty ones left out, each with the
+    face its text is set in (None for a name): a face's name, its ASCII sample (whose leading
+    space ends the control word before it), and for a Japanese face the Japanese sample and
+    the additional sample."""
+    paragraphs = []
+    for char_set, name in catalogue.entries:
+        paragraphs += [(name, None), (ASCII_TEXT[1:], name)]
+        if catalogue.dbcs and char_set == SHIFT_JIS_SET:
+            paragraphs.append((JAPANESE_PARAGRAPH, name))
+            if catalogue.sample:
+                paragraphs.append((catalogue.sample, name))
+    return paragraphs
+
+
+def expect_paragraphs(where, catalogue, got, faces=None):
+    """got: the paragraphs a reader shows, in order; faces: the face of each, where the reader
+    tells it."""
+    wanted = expected_paragraphs(catalogue)
+    wrong = 0
+    for i, (text, face) in enumerate(wanted):
+        shown = got[i] if i < len(got) else "<no paragraph>"
+        same = text.fullmatch(shown) if isinstance(text, re.Pattern) else shown == text
+        in_face = faces is None or face is None or (i < len(faces) and faces[i] == face)
+        if not (same and in_face):
+            wrong += 1
+            if wrong <= 5:
+                fail("%s, %s: paragraph %d reads %r%s, expected %r%s"
+                     % (where, catalogue.name, i + 1, shown[:80],
+                        " in %s" % faces[i] if faces and i < len(faces) else "",
+                        text.pattern[:80] if isinstance(text, re.Pattern) else text,
+                        " in %s" % face if faces and face else ""))
+    if len(got) != len(wanted):
+        fail("%s, %s: %d paragraphs, expected %d" % (where, catalogue.name, len(got), len(wanted)))
+    elif wrong == 0:
+        print("%s, %s: %d paragraphs exactly" % (where, catalogue.name, len(got)))
+
+
+def pandoc_paragraphs(rtf):
+    # One paragraph a line; a paragraph in a fixed-pitch face is a code block, indented.
+    out = run(["pandoc", "-f", "rtf", "-t", "plain", "--wrap=none", rtf]).decode("utf-8")
+    return [line.strip(" ") for line in out.split("\n") if line.strip(" ")]
+
+
+def pandoc(build):
+    if native_build_missing(build):
+        sys.exit("reader_test: not built: " + " ".join(native_build_missing(build)))
+    if not shutil.which("pandoc"):
+        sys.exit("reader_test: pandoc is missing: run scripts/setup.sh")
+    work = tempfile.mkdtemp(prefix="tavik-pandoc.")
+    try:
+        for font_set in ("private", "machine"):
+            catalogues, _, _, out = write_catalogues(build, work, font_set)
+            for c in catalogues:
+                expect_paragraphs("pandoc, " + font_set, c, pandoc_paragraphs(c.rtf(out)))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def embedded_faces(pdf):
     out = run(["pdffonts", pdf]).decode("utf-8").splitlines()[2:]
     return {line.split()[0].split("+", 1)[-1] for line in out if line.strip()}
@@ -375,50 +473,117 @@ def wordpad(build, helper, wine_run):
     work = tempfile.mkdtemp(prefix="tavik-wordpad.")
     try:
         for font_set in ("private", "machine"):
-            catalogues, _, _, out = write_catalogues(build, work, font_set)
+            catalogues, _, env, out = write_catalogues(build, work, font_set)
             for c in catalogues:
-                wordpad_catalogue(font_set, c, out, helper, wine_run)
+                wordpad_catalogue(font_set, c, out, env, helper, wine_run)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
 
-def wordpad_catalogue(font_set, c, out, helper, wine_run):
+def wordpad_catalogue(font_set, c, out, env, helper, wine_run):
     where = "WordPad, " + font_set
     shown = os.path.join(out, c.name + ".shown.txt")
     faces = os.path.join(out, c.name + ".faces.txt")
     log = os.path.join(out, "wine.log")
     run_wine(["bash", wine_run, helper, WORDPAD, windows_path(c.rtf(out)),
-              windows_path(shown)], log)
+              windows_path(shown)], log, env)
     run_wine(["bash", wine_run, helper, "--faces", windows_path(c.rtf(out)),
-              windows_path(faces)], log)
+              windows_path(faces)], log, env)
     with open(shown, encoding="utf-8") as f:
         expect_name_lines(where, f.read().split("\n"), c, squeeze=False)
 
-    # Each name paragraph is followed by its sample, set in the face of that name.
+    # Every paragraph exactly, each sample set in the face of its name. The editor holds a
+    # symbol face's text as the private-use characters of its bytes, U+F020 and on.
     with open(faces, encoding="utf-8") as f:
-        paragraphs = [line.split("\t", 1) for line in f.read().split("\n") if line]
-    at = 0
-    for _, name in c.entries:
-        while at < len(paragraphs) and paragraphs[at][1] != name:
-            at += 1
-        if at + 1 >= len(paragraphs):
-            fail("%s, %s: no name line %s with a sample after it" % (where, c.name, name))
-            break
-        if paragraphs[at + 1][0] != name:
-            fail("%s, %s: the sample of %s is set in the face %s"
-                 % (where, c.name, name, paragraphs[at + 1][0]))
-        at += 2
+        paragraphs = [line.split("\t", 1) for line in
+                      re.sub("[\uf020-\uf0ff]", lambda m: chr(ord(m.group()) - 0xF000),
+                             f.read()).split("\n") if line]
+    expect_paragraphs(where, c, [text for _, text in paragraphs],
+                      [face for face, _ in paragraphs])
 
 
-def font_table(rtf):
-    """The (character set, name) of each face in a catalogue's font table."""
+# The locales the Windows program is read under: the additional sample of each, and the code
+# page that names outside set 128 are in.
+WINDOWS_LOCALES = {"ja_JP.UTF-8": (JAPANESE_SAMPLE, "cp932"), "en_US.UTF-8": ("Café", "cp1252")}
+
+
+def windows(build, helper, wine_run, locale):
+    """The Windows program's catalogues under Wine in the locale, in every reader."""
+    if not os.environ.get("WINEPREFIX") or not os.environ.get("DISPLAY"):
+        sys.exit("reader_test: WINEPREFIX or DISPLAY is not set: run the tests through "
+                 "scripts/with-wine.sh")
+    for tool in ("soffice", "pdffonts", "pdftotext", "pdfinfo", "fc-list", "pandoc"):
+        if not shutil.which(tool):
+            sys.exit("reader_test: %s is missing: run scripts/setup.sh" % tool)
+    sample, ansi = WINDOWS_LOCALES[locale]
+    work = tempfile.mkdtemp(prefix="tavik-windows-reader.")
+    try:
+        fonts = os.path.join(work, "fonts")
+        run(["/usr/bin/python3", os.path.join(HERE, "make_reader_fonts.py"), fonts])
+        # Wine sees the machine's fonts; LibreOffice finds them through a private cache.
+        env = dict(os.environ, FONTCONFIG_FILE=os.path.join(fonts, "machine.conf"),
+                   LC_ALL="C.UTF-8")
+        wine_env = dict(os.environ, TAVIK_WINE_LOCALE=locale)
+        log = os.path.join(work, "wine.log")
+        dump = os.path.join(work, "answers.txt")
+        run_wine(["bash", wine_run, os.path.join(build, "tests", "fontenum", "tavik-font-dump.exe"),
+                  "0", "2", "77", "128"], log, wine_env, output=dump)
+        answers = []
+        with open(dump, encoding="ascii") as f:
+            for line in f.read().replace("\r", "").splitlines():
+                char_set, font_type, _, name = line.split(" ", 3)
+                raw = re.sub(r"\\x([0-9a-f]{2})", lambda m: chr(int(m.group(1), 16)), name)
+                code_page = "cp932" if int(char_set) == SHIFT_JIS_SET else ansi
+                if font_type == "4":
+                    answers.append((int(char_set), raw.encode("latin-1").decode(code_page)))
+        if not any(s == SHIFT_JIS_SET for s, _ in answers):
+            sys.exit("reader_test: Wine lists no Shift-JIS face: run scripts/setup.sh")
+
+        catalogues = two_catalogues(sample)
+        for c in catalogues:
+            c.list_entries(answers)
+            run_wine(["bash", wine_run, os.path.join(build, "cli", "tavik-catalog.exe")] +
+                     c.args + ["-o", windows_path(c.rtf(work))], log, wine_env)
+        where = "Windows, " + locale
+
+        convert_to_pdf(work, [c.rtf(work) for c in catalogues], env)
+        for c in catalogues:
+            pages = pdf_pages(c.rtf(work)[:-4] + ".pdf")
+            expect_name_lines("pdftotext, " + where, "".join(pages).split("\n"), c, squeeze=True)
+            expect_embedded(where, c, embedded_faces(c.rtf(work)[:-4] + ".pdf"), env)
+            # Each run of the samples reads back once for every face that holds all the
+            # characters of its samples, and at most once for every face that it is set in: in
+            # a face that lacks some (one made for another script) those are drawn in a
+            # fallback face, and pdftotext may read the glyphs of such a line in another order.
+            flat = squeezed("".join(pages)).replace("\n", "")
+            runs = [(squeezed(ASCII_TEXT), "text")]
+            if c.dbcs:
+                runs += [(text, SHIFT_JIS_SET) for text in JAPANESE_RUNS + [squeezed(c.sample)]]
+            for text, char_set in runs:
+                least = faces_holding(c.rtf(work), char_set, ansi, env)
+                most = sum(1 for s, _ in c.entries if (s == char_set if char_set != "text"
+                                                       else s != SYMBOL_SET))
+                if not least <= flat.count(text) <= most:
+                    fail("pdftotext, %s, %s: %s reads back %d times, expected %d (the faces "
+                         "that hold their samples) to %d"
+                         % (where, c.name, text, flat.count(text), least, most))
+            expect_paragraphs("pandoc, " + where, c, pandoc_paragraphs(c.rtf(work)))
+            wordpad_catalogue(where, c, work, wine_env, helper, wine_run)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def font_table(rtf, ansi):
+    """The (character set, name) of each face in a catalogue's font table; names outside set
+    128 are in the code page ansi."""
     with open(rtf, "rb") as f:
         table = f.read().split(b"\n}", 1)[0]
     faces = []
     for match in re.finditer(rb"\{\\f\d+\\f[a-z]+\\fcharset(\d+)(?:\\cpg\d+)? ([^;]*);\}", table):
         name = re.sub(rb"\\'([0-9a-fA-F]{2})", lambda m: bytes([int(m.group(1), 16)]),
                       match.group(2))
-        faces.append((int(match.group(1)), name.decode("cp932")))
+        char_set = int(match.group(1))
+        faces.append((char_set, name.decode("cp932" if char_set == SHIFT_JIS_SET else ansi)))
     return faces
 
 
@@ -448,7 +613,7 @@ def rtf_text(group, code_page):
     return "".join(out)
 
 
-def faces_holding(rtf, char_set):
+def faces_holding(rtf, char_set, ansi, env):
     """How many faces of the catalogue's character set ("text": every set but the symbol one)
     hold every character that the catalogue sets in them, spaces aside: a reader sets their
     samples in them alone, with no fallback face, so their text reads back in order."""
@@ -457,7 +622,7 @@ def faces_holding(rtf, char_set):
     samples = {int(m.group(1)): m.group(2) for m in re.finditer(
         rb"\{\\keep\\keepn\\fs\d+\\f(\d+)(.*?)\\par\\pard\\par\}", document, re.S)}
     holding = 0
-    for number, (face_set, name) in enumerate(font_table(rtf)):
+    for number, (face_set, name) in enumerate(font_table(rtf, ansi)):
         if face_set != char_set if char_set != "text" else face_set == SYMBOL_SET:
             continue
         text = rtf_text(samples.get(number, b""), "cp932" if face_set == SHIFT_JIS_SET
@@ -465,7 +630,7 @@ def faces_holding(rtf, char_set):
         # Spaces draw nothing; a code that the code page leaves undefined (0x817F, decoded
         # as a replacement and a DEL) is no character to hold.
         codes = {ord(c) for c in text if c.isprintable() and c not in " \ufffd"}
-        faces = candidate_faces(name.lstrip("@"), os.environ)
+        faces = candidate_faces(name.lstrip("@"), env)
         cmaps = [cmap_of(path, index) for _, path, index in faces]
         if codes and cmaps and all(cmap and codes <= cmap for cmap in cmaps):
             holding += 1
@@ -473,14 +638,14 @@ def faces_holding(rtf, char_set):
 
 
 def main():
-    if len(sys.argv) == 4 and sys.argv[1] == "faces-holding":
-        print(faces_holding(sys.argv[2], sys.argv[3] if sys.argv[3] == "text"
-                            else int(sys.argv[3])))
-        return
     if len(sys.argv) == 3 and sys.argv[1] == "libreoffice":
         libreoffice(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "pandoc":
+        pandoc(sys.argv[2])
     elif len(sys.argv) == 5 and sys.argv[1] == "wordpad":
         wordpad(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif len(sys.argv) == 6 and sys.argv[1] == "windows" and sys.argv[5] in WINDOWS_LOCALES:
+        windows(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5])
     else:
         sys.exit(__doc__)
     if failures:

@@ -88,24 +88,16 @@ std::string Hex(unsigned char c) {
     return out;
 }
 
-enum class DoubleBytes {
-    Raw,          // as they are
-    RawButSyntax, // as they are, but as escapes where the trail byte is \\, { or }
-    Hex,          // as escapes
-};
-
-// RTF text: special single bytes escaped, double-byte characters as chosen.
-std::string Escape(const std::string& text, DoubleBytes doubleBytes) {
+// A face name in the font table: special single bytes escaped, double-byte characters as
+// they are, but as escapes where the trail byte is \\, { or }.
+std::string TableName(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (IsCp932Lead(c) && i + 1 < text.size()) {
             const unsigned char trail = static_cast<unsigned char>(text[++i]);
             const bool syntax = trail == '\\' || trail == '{' || trail == '}';
-            out += doubleBytes == DoubleBytes::Hex ||
-                           (doubleBytes == DoubleBytes::RawButSyntax && syntax)
-                       ? Hex(c) + Hex(trail)
-                       : std::string{char(c), char(trail)};
+            out += syntax ? Hex(c) + Hex(trail) : std::string{char(c), char(trail)};
         } else {
             out += EscapeSingle(static_cast<char>(c));
         }
@@ -113,28 +105,63 @@ std::string Escape(const std::string& text, DoubleBytes doubleBytes) {
     return out;
 }
 
-// RTF text in Unicode: ASCII as it is, every other character as \uN? (N signed 16-bit).
-std::string UnicodeEscape(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out += EscapeSingle(static_cast<char>(c));
-            continue;
+bool HasDoubleByteCharacter(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (IsCp932Lead(static_cast<unsigned char>(text[i]))) {
+            return true;
         }
-        const int length = IsCp932Lead(c) && i + 1 < text.size() ? 2 : 1;
-        wchar_t wide[2] = {};
-        if (MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, &text[i], length, wide, 2) == 1) {
-            out += "\\u" + std::to_string(static_cast<int16_t>(wide[0])) + "?";
-        } else {
-            for (int k = 0; k < length; ++k) {
-                out += Hex(static_cast<unsigned char>(text[i + k]));
-            }
-        }
-        i += length - 1;
     }
-    return out;
+    return false;
 }
+
+// One group's RTF text in Unicode, added to piece by piece: ASCII as it is (right after a
+// number set apart by a space, but a letter or an escape), every other character as \uN (N
+// signed 16-bit) and its bytes in the reader's code page by the system's conversion, \ucN
+// where their number changes; a code of code page 932 without a character as its bytes.
+struct UnicodeText {
+    std::string Out;
+    size_t FallbackLength = 1;
+    bool AfterNumber = false;
+
+    void Add(const std::string& text, UINT readerCodePage) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            const bool afterNumber = AfterNumber;
+            AfterNumber = false;
+            if (c < 0x80) {
+                const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+                const bool special = c == '\\' || c == '{' || c == '}';
+                Out += (afterNumber && !letter && !special ? " " : "") +
+                       EscapeSingle(static_cast<char>(c));
+                continue;
+            }
+            const int length = IsCp932Lead(c) && i + 1 < text.size() ? 2 : 1;
+            wchar_t wide[2] = {};
+            if (MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, &text[i], length, wide, 2) != 1) {
+                for (int k = 0; k < length; ++k) {
+                    Out += Hex(static_cast<unsigned char>(text[i + k]));
+                }
+                i += length - 1;
+                continue;
+            }
+            char fallback[4];
+            BOOL usedDefault = FALSE;
+            int n = WideCharToMultiByte(readerCodePage, WC_NO_BEST_FIT_CHARS, wide, 1, fallback,
+                                        sizeof fallback, nullptr, &usedDefault);
+            n = n > 0 && !usedDefault ? n : 0;
+            if (static_cast<size_t>(n) != FallbackLength) {
+                FallbackLength = static_cast<size_t>(n);
+                Out += "\\uc" + std::to_string(n);
+            }
+            Out += "\\u" + std::to_string(static_cast<int16_t>(wide[0]));
+            for (int k = 0; k < n; ++k) {
+                Out += Hex(static_cast<unsigned char>(fallback[k]));
+            }
+            AfterNumber = n == 0;
+            i += length - 1;
+        }
+    }
+};
 
 bool HasByteAbove7F(const std::string& text) {
     for (const char c : text) {
@@ -149,6 +176,12 @@ std::string Number(long long n) {
     return std::to_string(n);
 }
 
+// The code page in which readers take a face's bytes: 932 for a Shift-JIS face and for one
+// whose name the font table gives \cpg932, 1252 for another ANSI face.
+UINT ReaderCodePage(const Face& face) {
+    return face.CharSet == 128 || HasByteAbove7F(face.Name) ? 932 : 1252;
+}
+
 // The whole catalogue of a job over the given faces.
 std::string ExpectedDocument(const FontJob& job, const std::vector<Face>& faces) {
     const std::string nl = "\r\n";
@@ -159,8 +192,8 @@ std::string ExpectedDocument(const FontJob& job, const std::vector<Face>& faces)
         // A code page 932 name outside set 128 names its code page.
         const bool namesCodePage = f.CharSet != 128 && HasByteAbove7F(f.Name);
         doc += "{\\f" + Number(i) + FamilyKeyword(static_cast<uint8_t>(f.Family)) + "\\fcharset" +
-               Number(f.CharSet) + (namesCodePage ? "\\cpg932" : "") + " " +
-               Escape(f.Name, DoubleBytes::RawButSyntax) + ";}" + nl;
+               Number(f.CharSet) + (namesCodePage ? "\\cpg932" : "") + " " + TableName(f.Name) +
+               ";}" + nl;
         if (latin < 0 && f.Family == 0x10 && f.CharSet == 0) {
             latin = i;
         }
@@ -169,34 +202,36 @@ std::string ExpectedDocument(const FontJob& job, const std::vector<Face>& faces)
         }
     }
     doc += "}" + nl + nl;
-    const std::string japaneseSample = SampleText(true);
-    // Run 1 of the Japanese sample (26 bytes) is single-byte; every later byte is half of a
-    // double-byte character.
-    std::string japaneseSampleEscaped = japaneseSample.substr(0, 26);
-    for (size_t i = 26; i < japaneseSample.size(); ++i) {
-        japaneseSampleEscaped += Hex(static_cast<unsigned char>(japaneseSample[i]));
+    const UINT latinReader = ReaderCodePage(faces[latin < 0 ? 0 : latin]);
+    // The samples of a Japanese face, after the ASCII sample: the Japanese sample's leading
+    // space, and the one before the additional sample, end the words before them.
+    UnicodeText japaneseSamples;
+    japaneseSamples.Out = "\\par";
+    japaneseSamples.Add(SampleText(true), 932);
+    if (job.AdditionalSample[0] != '\0') {
+        japaneseSamples.Out += "\\par ";
+        japaneseSamples.Add(job.AdditionalSample, 932);
     }
     for (size_t j = 0; j < faces.size(); ++j) {
         const bool isJapanese = job.Dbcs == 1 && faces[j].CharSet == 128;
-        // Japanese names of any set are set in the Japanese default face where there is one;
-        // a leading digit is set apart from the font number by a space.
+        // Double-byte names of any set are set in the Japanese default face where there is one;
+        // a name is set apart from the font number by a space but where it begins with a letter.
         const std::string& name = faces[j].Name;
-        const std::string apart = name[0] >= '0' && name[0] <= '9' ? " " : "";
-        if (isJapanese || (job.Dbcs == 1 && japanese >= 0 && HasByteAbove7F(name))) {
+        UnicodeText line;
+        line.AfterNumber = true;
+        if (isJapanese || (job.Dbcs == 1 && japanese >= 0 && HasDoubleByteCharacter(name))) {
+            line.Add(name, 932);
             doc += "{\\keepn\\fs" + Number(2ll * job.NameFontSize) + "\\f" + Number(japanese) +
-                   "\\dbch\\af" + Number(japanese) + apart + Escape(name, DoubleBytes::Hex) +
-                   "\\par}" + nl;
+                   "\\dbch\\af" + Number(japanese) + line.Out + "\\par}" + nl;
         } else {
+            line.Add(name, latinReader);
             doc += "{\\keepn\\fs" + Number(2ll * job.NameFontSize) + "\\f" +
-                   Number(latin < 0 ? 0 : latin) + apart + UnicodeEscape(name) + "\\par}" + nl;
+                   Number(latin < 0 ? 0 : latin) + line.Out + "\\par}" + nl;
         }
         doc += "{\\keep\\keepn\\fs" + Number(2ll * job.SampleFontSize) + "\\f" + Number(j) +
                (isJapanese ? "\\dbch\\af" + Number(j) : std::string()) + AsciiSampleEscaped;
         if (isJapanese) {
-            doc += "\\par" + japaneseSampleEscaped;
-            if (job.AdditionalSample[0] != '\0') {
-                doc += "\\par " + Escape(job.AdditionalSample, DoubleBytes::Hex);
-            }
+            doc += japaneseSamples.Out;
         }
         doc += "\\par\\pard\\par}" + nl;
     }
@@ -339,10 +374,10 @@ TEST_F(GdiRunTest, WritesEveryTrueTypeFaceOfTheRequestedSetsInGdiOrder) {
     }
 }
 
-// The lines of one Japanese face, written out by hand: the name as hex escapes in the first
-// Shift-JIS face, then the three samples in the face itself, named as its double-byte font
-// too.
-TEST_F(GdiRunTest, JapaneseFaceNameLinesAreHexEscapesInTheJapaneseDefaultFace) {
+// The lines of one Japanese face, written out by hand: the name as Unicode with its code page
+// 932 bytes in the first Shift-JIS face, then the three samples in the face itself, named as
+// its double-byte font too.
+TEST_F(GdiRunTest, JapaneseFaceNameLinesAreUnicodeInTheJapaneseDefaultFace) {
     const FontJob job = Job(1, 0, "\x83\x5C{a}", (folder / "j.rtf").string());
     ASSERT_EQ(RunCatalog(job), RunOk);
     const std::string doc = ReadFile(folder / "j.rtf");
@@ -360,19 +395,24 @@ TEST_F(GdiRunTest, JapaneseFaceNameLinesAreHexEscapesInTheJapaneseDefaultFace) {
     ASSERT_GE(mincho, 0) << "IPA Mincho is not installed";
 
     const std::string nameLine = "\r\n{\\keepn\\fs22\\f" + Number(first) + "\\dbch\\af" +
-                                 Number(first) + "IPA\\'96\\'BE\\'92\\'A9\\par}\r\n";
+                                 Number(first) +
+                                 "IPA\\uc2\\u26126\\'96\\'BE\\u26397\\'92\\'A9\\par}\r\n";
     EXPECT_NE(doc.find(nameLine), std::string::npos) << nameLine;
     const std::string sampleStart =
         nameLine + "{\\keep\\keepn\\fs36\\f" + Number(mincho) + "\\dbch\\af" + Number(mincho) +
         AsciiSampleEscaped +
-        "\\par \xB1\xB2\xB3\xB4\xB5\xB6\xDE\xB7\xDE\xB8\xDE\xB9\xDE"
-        "\xBA\xDE\xCA\xDF\xCB\xDF\xCC\xDF\xCD\xDF\xCE\xDF\\'81\\'40\\'81\\'41";
+        "\\par \\u-143\\'B1\\u-142\\'B2\\u-141\\'B3\\u-140\\'B4\\u-139\\'B5\\u-138\\'B6"
+        "\\u-98\\'DE\\u-137\\'B7\\u-98\\'DE\\u-136\\'B8\\u-98\\'DE\\u-135\\'B9\\u-98\\'DE"
+        "\\u-134\\'BA\\u-98\\'DE\\u-118\\'CA\\u-97\\'DF\\u-117\\'CB\\u-97\\'DF\\u-116\\'CC"
+        "\\u-97\\'DF\\u-115\\'CD\\u-97\\'DF\\u-114\\'CE\\u-97\\'DF"
+        "\\uc2\\u12288\\'81\\'40\\u12289\\'81\\'41";
     const size_t at = doc.find(sampleStart);
     ASSERT_NE(at, std::string::npos);
     const size_t end = doc.find("\r\n", at + nameLine.size());
     const std::string sampleLine = doc.substr(at + nameLine.size(), end - at - nameLine.size());
-    EXPECT_NE(sampleLine.find("\\'81\\'7E\\'81\\'7F\\'81\\'80"), std::string::npos);
-    const std::string tail = "\\'EA\\'A4\\par \\'83\\'5C\\{a\\}\\par\\pard\\par}";
+    // × and ÷, and between them the code without a character as its bytes.
+    EXPECT_NE(sampleLine.find("\\u215\\'81\\'7E\\'81\\'7F\\u247\\'81\\'80"), std::string::npos);
+    const std::string tail = "\\u29081\\'EA\\'A4\\par \\u12477\\'83\\'5C\\{a\\}\\par\\pard\\par}";
     ASSERT_GE(sampleLine.size(), tail.size());
     EXPECT_EQ(sampleLine.substr(sampleLine.size() - tail.size()), tail);
 }

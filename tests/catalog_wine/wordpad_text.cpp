@@ -74,7 +74,7 @@ DWORD CALLBACK ReadFromFile(DWORD_PTR reader, LPBYTE buffer, LONG wanted, LONG* 
 }
 
 // The file in WordPad's editor control, in this process: each paragraph's text after the
-// face of its last character ("face<TAB>text").
+// face of its last character ("face<TAB>text"), one line each.
 int EditorFaces(const wchar_t* file, const wchar_t* output) {
     if (!LoadLibraryW(L"riched20.dll")) {
         std::fputs("wordpad_text: no riched20.dll\n", stderr);
@@ -93,25 +93,32 @@ int EditorFaces(const wchar_t* file, const wchar_t* output) {
     SendMessageW(editor, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
     std::fclose(reader.File);
 
+    // The text with a CR after each paragraph, whose characters keep their places in it, so
+    // that a paragraph is one line however the editor wraps it.
+    GETTEXTLENGTHEX lengthOf = {GTL_DEFAULT, 1200};
+    const LRESULT length =
+        SendMessageW(editor, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&lengthOf), 0);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GETTEXTEX get = {static_cast<DWORD>(text.size() * sizeof(wchar_t)), GT_DEFAULT, 1200, nullptr,
+                     nullptr};
+    text.resize(static_cast<size_t>(SendMessageW(
+        editor, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get), reinterpret_cast<LPARAM>(&text[0]))));
     std::string lines;
-    const LRESULT count = SendMessageW(editor, EM_GETLINECOUNT, 0, 0);
-    for (LRESULT line = 0; line < count; ++line) {
-        const LRESULT start = SendMessageW(editor, EM_LINEINDEX, line, 0);
-        const LRESULT length = SendMessageW(editor, EM_LINELENGTH, start, 0);
-        if (length == 0) {
-            continue;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find(L'\r', start);
+        if (end == std::wstring::npos) {
+            end = text.size();
         }
-        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-        TEXTRANGEW range = {{static_cast<LONG>(start), static_cast<LONG>(start + length)},
-                            &text[0]};
-        text.resize(static_cast<size_t>(
-            SendMessageW(editor, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range))));
-        CHARRANGE last = {static_cast<LONG>(start + length - 1), static_cast<LONG>(start + length)};
-        SendMessageW(editor, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&last));
-        CHARFORMAT2W format = {};
-        format.cbSize = sizeof format;
-        SendMessageW(editor, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
-        lines += Utf8(format.szFaceName) + "\t" + Utf8(text) + "\n";
+        if (end > start) {
+            CHARRANGE last = {static_cast<LONG>(end - 1), static_cast<LONG>(end)};
+            SendMessageW(editor, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&last));
+            CHARFORMAT2W format = {};
+            format.cbSize = sizeof format;
+            SendMessageW(editor, EM_GETCHARFORMAT, SCF_SELECTION,
+                         reinterpret_cast<LPARAM>(&format));
+            lines += Utf8(format.szFaceName) + "\t" + Utf8(text.substr(start, end - start)) + "\n";
+        }
+        start = end + 1;
     }
     DestroyWindow(editor);
     std::FILE* out = _wfopen(output, L"wb");

@@ -113,7 +113,7 @@ the defaults|both|0|||tk.rtf|tk\.rtf: [0-9]+ faces|tk\.rtf: [0-9]+ 書体|! grep
 short options combined|both|0|-jvo j.rtf||j.rtf|j\.rtf: [0-9]+ faces|j\.rtf: [0-9]+ 書体|grep -aq 'fcharset128 @' j.rtf
 the value joined to -o|both|0|-ojoined.rtf||joined.rtf|joined\.rtf: [0-9]+ faces|joined\.rtf: [0-9]+ 書体|
 an old file is replaced|both|0|-o tk.rtf|printf old >tk.rtf|tk.rtf|tk\.rtf: [0-9]+ faces|tk\.rtf: [0-9]+ 書体|grep -aq fonttbl tk.rtf
-a sample and a size|both|0|-j --sample=あいう --name-size 9 --output s.rtf||s.rtf|s\.rtf: |s\.rtf: |grep -aqF "\\par \\'82\\'A0\\'82\\'A2\\'82\\'A4\\par\\pard\\par}" s.rtf && grep -aqF '{\keepn\fs18\f' s.rtf
+a sample and a size|both|0|-j --sample=あいう --name-size 9 --output s.rtf||s.rtf|s\.rtf: |s\.rtf: |grep -aqF "\\par \\u12354\\'82\\'A0\\u12356\\'82\\'A2\\u12358\\'82\\'A4\\par\\pard\\par}" s.rtf && grep -aqF '{\keepn\fs18\f' s.rtf
 any characters in a path|native|0|-o Bücher.rtf||Bücher.rtf|/Bücher\.rtf: [0-9]+ faces|/Bücher\.rtf: [0-9]+ 書体|
 Hangul and an emoji|native|0|-o 한국어😀.rtf||한국어😀.rtf|/한국어😀\.rtf: [0-9]+ faces|/한국어😀\.rtf: [0-9]+ 書体|
 bytes that are no UTF-8|native|0|-o "$latin1_name"||"$latin1_name"|\.rtf: [0-9]+ faces|\.rtf: [0-9]+ 書体|

@@ -229,6 +229,7 @@ TEST_F(DesktopLook, TheChoosersColumnsFitTheirContents) {
     big.close();
     QFile(folder.filePath(QStringLiteral("notes.txt"))).open(QIODevice::WriteOnly);
 
+    int firstWidth = 0;
     for (const PaletteCase& c : {Palettes[0], Palettes[1]}) {
         SCOPED_TRACE(c.What);
         Open(c.Which);
@@ -266,6 +267,12 @@ TEST_F(DesktopLook, TheChoosersColumnsFitTheirContents) {
             }
             // The chooser grew with them: every column in sight (the offscreen screen is wide).
             EXPECT_LE(header->length(), tree->viewport()->width());
+            // The next chooser opens as wide as this one was left (the toolkit keeps its
+            // size) and does not grow again.
+            if (firstWidth == 0) {
+                firstWidth = chooser->width();
+            }
+            EXPECT_EQ(chooser->width(), firstWidth);
             KeepPicture(chooser->grab().toImage(), QStringLiteral("chooser-") + c.Name);
             looked = true;
             chooser->reject();
