@@ -623,7 +623,7 @@ bool WriteInPlace(FileReplacement& replacement) {
     const int target = Descriptor(replacement.TargetHandle);
     const int fresh = Descriptor(replacement.Handle);
     struct stat info = {};
-    OldBytes old;
+    OldBytes old = {nullptr, -1, 0, false}; // released below even when fstat fails first
     if (fstat(fresh, &info) != 0 || !KeepOldBytes(target, old)) {
         const int error = errno;
         ReleaseOldBytes(old);

@@ -1,8 +1,10 @@
 #include "ui/desktop_program_qt.h"
 
+#include "resources/main_dialog_template.h"
 #include "resources/resource_ids.h"
 #include "resources/version.h"
 #include "ui/desktop_arguments.h"
+#include "ui/dialog_font.h"
 #include "ui/main_dialog_qt.h"
 #include "ui/single_instance_qt.h"
 
@@ -142,6 +144,9 @@ int RunDesktopProgram(int& argc, char** argv, void (*opened)(QDialog* dialog)) {
     // A catalogue past the file size limit (ulimit -f) fails as "cannot create" and keeps
     // the old file, instead of ending the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The dialog's face is looked up, and the font configuration loaded, while the toolkit
+    // connects to the display.
+    PrepareDialogFace(MAIN_DIALOG_FONT_NAME);
     ToolkitHandler = qInstallMessageHandler(OnToolkitMessage);
     StartingToolkit = true;
     QApplication app(argc, argv);

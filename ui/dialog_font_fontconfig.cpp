@@ -3,6 +3,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
+#include <cstring>
+#include <pthread.h>
 
 namespace {
 
@@ -85,12 +87,60 @@ bool JapaneseSansFamily(char* family, size_t capacity) {
     return found;
 }
 
-} // namespace
-
-bool DialogFaceName(const char* wanted, char* family, size_t capacity) {
+bool FindFace(const char* wanted, char* family, size_t capacity) {
     if (capacity == 0) {
         return false;
     }
     family[0] = '\0';
     return InstalledFamily(wanted, family, capacity) || JapaneseSansFamily(family, capacity);
+}
+
+// The lookup that PrepareDialogFace started, joined by the first DialogFaceName of its face or
+// at the latest when the program ends.
+struct PreparedFace {
+    pthread_t Thread;
+    bool Running;
+    const char* Wanted;
+    bool Found;
+    char Family[256];
+
+    ~PreparedFace() { Finish(); }
+    void Finish() {
+        if (Running) {
+            pthread_join(Thread, nullptr);
+            Running = false;
+        }
+    }
+};
+PreparedFace Prepared = {};
+
+void* LookUpPreparedFace(void*) {
+    Prepared.Found = FindFace(Prepared.Wanted, Prepared.Family, sizeof Prepared.Family);
+    return nullptr;
+}
+
+} // namespace
+
+void PrepareDialogFace(const char* wanted) {
+    if (Prepared.Running || Prepared.Wanted != nullptr) {
+        return;
+    }
+    Prepared.Wanted = wanted;
+    Prepared.Running = pthread_create(&Prepared.Thread, nullptr, LookUpPreparedFace, nullptr) == 0;
+    if (!Prepared.Running) {
+        Prepared.Wanted = nullptr;
+    }
+}
+
+bool DialogFaceName(const char* wanted, char* family, size_t capacity) {
+    if (Prepared.Wanted == nullptr || std::strcmp(Prepared.Wanted, wanted) != 0) {
+        return FindFace(wanted, family, capacity);
+    }
+    Prepared.Finish();
+    Prepared.Wanted = nullptr; // one answer: a later call looks again
+    if (!Prepared.Found || std::strlen(Prepared.Family) >= capacity) {
+        return Prepared.Found && FindFace(wanted, family, capacity);
+    }
+    std::memcpy(family, Prepared.Family, std::strlen(Prepared.Family) + 1);
+    return true;
 }

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionGroupBox>
 #include <QStylePainter>
 #include <QValidator>
 
@@ -242,6 +243,15 @@ protected:
     }
 };
 
+// top at alpha (0 to 255) over base, as the translucent colour would show there.
+QColor Over(const QColor& base, const QColor& top, int alpha) {
+    const auto mix = [alpha](int under, int over) {
+        return (under * (255 - alpha) + over * alpha + 127) / 255;
+    };
+    return QColor(mix(base.red(), top.red()), mix(base.green(), top.green()),
+                  mix(base.blue(), top.blue()));
+}
+
 // A group box's access key moves the focus to the first enabled tab stop after it, as the
 // dialog manager does; the toolkit's own goes back to the control last focused in the group.
 class TemplateGroupBox final : public QGroupBox {
@@ -262,6 +272,34 @@ protected:
             }
         }
         return true;
+    }
+
+    // Fusion draws the frame from a picture, and the toolkit's image reader loads every image
+    // format plugin to ask whether it reads that PNG (three libraries the dialog never draws
+    // with). The same frame is drawn here: an outline just below the title with its corners
+    // cut, a faint shade inside, in the colours that Fusion's translucent picture gives over
+    // the palette's window colour. Opaque rectangles only: a translucent or antialiased
+    // shape of this size is drawn by a pool of threads that the toolkit starts for it.
+    void paintEvent(QPaintEvent* event) override {
+        if (style()->name() != QLatin1String("fusion")) {
+            QGroupBox::paintEvent(event);
+            return;
+        }
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const QRect title =
+            style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+        const QColor window = palette().color(QPalette::Window);
+        const QColor outline = Over(window, QColor(117, 117, 117), 50);
+        const QRect frame(1, title.bottom() + 2, width() - 1, height() - title.bottom() - 2);
+        QStylePainter painter(this);
+        painter.fillRect(frame.adjusted(1, 1, -1, -1), Over(window, Qt::black, 3));
+        painter.fillRect(frame.left() + 1, frame.top(), frame.width() - 2, 1, outline);
+        painter.fillRect(frame.left() + 1, frame.bottom(), frame.width() - 2, 1, outline);
+        painter.fillRect(frame.left(), frame.top() + 1, 1, frame.height() - 2, outline);
+        painter.fillRect(frame.right(), frame.top() + 1, 1, frame.height() - 2, outline);
+        option.subControls &= ~QStyle::SC_GroupBoxFrame;
+        painter.drawComplexControl(QStyle::CC_GroupBox, option);
     }
 };
 
