@@ -56,8 +56,8 @@ struct FileReplacement {
     int32_t Standard;      // 1: the standard output, left open
     ReplaceOptions Options;
     ReplaceFailure Failure;              // the first failure, or ReplaceStageNone
-    char Target[ReplacePathCapacity];    // the file replaced, links followed
-    char Temporary[ReplacePathCapacity]; // the named temporary file, or empty
+    char Target[ReplacePathCapacity];    // the file replaced, links followed (UTF-8 on Windows)
+    char Temporary[ReplacePathCapacity]; // the named temporary file, or empty (the same)
 };
 
 // The state before a replacement begins, with the options it is to use: what each backend
