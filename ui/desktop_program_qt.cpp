@@ -3,6 +3,7 @@
 #include "resources/main_dialog_template.h"
 #include "resources/resource_ids.h"
 #include "resources/version.h"
+#include "text/ansi_text.h"
 #include "ui/desktop_arguments.h"
 #include "ui/dialog_font.h"
 #include "ui/main_dialog_qt.h"
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -133,6 +135,16 @@ void EndOnSignals(QApplication& app) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// What the dialog needs first and the toolkit does not, done on a thread of its own while
+// the toolkit connects to the display: the dialog's face looked up (which loads the font
+// configuration that the toolkit reads next) and the code page conversion's tables loaded.
+void* PrepareDialog(void*) {
+    LookUpDialogFaceAhead(MAIN_DIALOG_FONT_NAME);
+    char none[1];
+    AnsiToUtf8("", none, sizeof none); // the first conversion loads the tables
+    return nullptr;
+}
+
 } // namespace
 
 int RunDesktopProgram(int& argc, char** argv, void (*opened)(QDialog* dialog)) {
@@ -144,13 +156,15 @@ int RunDesktopProgram(int& argc, char** argv, void (*opened)(QDialog* dialog)) {
     // A catalogue past the file size limit (ulimit -f) fails as "cannot create" and keeps
     // the old file, instead of ending the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
-    // The dialog's face is looked up, and the font configuration loaded, while the toolkit
-    // connects to the display.
-    PrepareDialogFace(MAIN_DIALOG_FONT_NAME);
+    pthread_t preparing;
+    const bool prepared = pthread_create(&preparing, nullptr, PrepareDialog, nullptr) == 0;
     ToolkitHandler = qInstallMessageHandler(OnToolkitMessage);
     StartingToolkit = true;
     QApplication app(argc, argv);
     StartingToolkit = false;
+    if (prepared) {
+        pthread_join(preparing, nullptr);
+    }
     QApplication::setApplicationName(QStringLiteral("tavik"));
     // The desktop entry the window belongs to (its icon and name in a task bar).
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brelmwick.Tavik"));

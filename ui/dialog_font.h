@@ -6,8 +6,8 @@
 // sans-serif face. Writes the family's name (UTF-8); false when there is no face at all.
 bool DialogFaceName(const char* wanted, char* family, size_t capacity);
 
-// Starts DialogFaceName(wanted) on a thread of its own, so that it, and the font
-// configuration it loads (which the toolkit needs next), runs while the toolkit starts; the
-// next DialogFaceName of the same face waits for that answer. Where no thread can start, the
-// lookup happens when asked. wanted must stay valid until then (a literal).
-void PrepareDialogFace(const char* wanted);
+// Looks the face up now and keeps the answer for the next DialogFaceName of the same face
+// (the program does so on a thread of its own while the toolkit starts, which also loads the
+// font configuration for the toolkit). wanted must stay valid until then (a literal); no
+// other call may run meanwhile.
+void LookUpDialogFaceAhead(const char* wanted);

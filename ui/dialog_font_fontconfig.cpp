@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <pthread.h>
 
 namespace {
 
@@ -95,52 +94,30 @@ bool FindFace(const char* wanted, char* family, size_t capacity) {
     return InstalledFamily(wanted, family, capacity) || JapaneseSansFamily(family, capacity);
 }
 
-// The lookup that PrepareDialogFace started, joined by the first DialogFaceName of its face or
-// at the latest when the program ends.
-struct PreparedFace {
-    pthread_t Thread;
-    bool Running;
-    const char* Wanted;
+// The answer that LookUpDialogFaceAhead kept, for one DialogFaceName of its face.
+struct AnswerAhead {
+    const char* Wanted; // null: none kept
     bool Found;
     char Family[256];
-
-    ~PreparedFace() { Finish(); }
-    void Finish() {
-        if (Running) {
-            pthread_join(Thread, nullptr);
-            Running = false;
-        }
-    }
 };
-PreparedFace Prepared = {};
-
-void* LookUpPreparedFace(void*) {
-    Prepared.Found = FindFace(Prepared.Wanted, Prepared.Family, sizeof Prepared.Family);
-    return nullptr;
-}
+AnswerAhead Ahead = {};
 
 } // namespace
 
-void PrepareDialogFace(const char* wanted) {
-    if (Prepared.Running || Prepared.Wanted != nullptr) {
-        return;
-    }
-    Prepared.Wanted = wanted;
-    Prepared.Running = pthread_create(&Prepared.Thread, nullptr, LookUpPreparedFace, nullptr) == 0;
-    if (!Prepared.Running) {
-        Prepared.Wanted = nullptr;
-    }
+void LookUpDialogFaceAhead(const char* wanted) {
+    Ahead.Found = FindFace(wanted, Ahead.Family, sizeof Ahead.Family);
+    Ahead.Wanted = wanted;
 }
 
 bool DialogFaceName(const char* wanted, char* family, size_t capacity) {
-    if (Prepared.Wanted == nullptr || std::strcmp(Prepared.Wanted, wanted) != 0) {
+    if (Ahead.Wanted == nullptr || std::strcmp(Ahead.Wanted, wanted) != 0) {
         return FindFace(wanted, family, capacity);
     }
-    Prepared.Finish();
-    Prepared.Wanted = nullptr; // one answer: a later call looks again
-    if (!Prepared.Found || std::strlen(Prepared.Family) >= capacity) {
-        return Prepared.Found && FindFace(wanted, family, capacity);
+    Ahead.Wanted = nullptr; // one answer: a later call looks again
+    const size_t length = std::strlen(Ahead.Family);
+    if (!Ahead.Found || length >= capacity) {
+        return Ahead.Found && FindFace(wanted, family, capacity);
     }
-    std::memcpy(family, Prepared.Family, std::strlen(Prepared.Family) + 1);
+    std::memcpy(family, Ahead.Family, length + 1);
     return true;
 }

@@ -36,21 +36,21 @@ TEST(DialogFace, IsTheWantedFaceElseTheFirstProportionalJapaneseSansSerifFace) {
     DestroyMainDialog();
 }
 
-// The program looks the face up on a thread while the toolkit starts: the answer is the same,
-// it serves one lookup of the same face, and any other lookup asks again.
+// The program looks the face up ahead, while the toolkit starts: the answer is the same, it
+// serves one lookup of the same face, and any other lookup asks again.
 TEST(DialogFace, LookedUpAheadGivesTheSameAnswerOnce) {
     const char* expected = std::getenv("TAVIK_EXPECTED_FACE");
     ASSERT_NE(expected, nullptr) << "run by ctest, with FONTCONFIG_FILE and the face it gives";
     char family[256];
-    PrepareDialogFace(MAIN_DIALOG_FONT_NAME);
+    LookUpDialogFaceAhead(MAIN_DIALOG_FONT_NAME);
     EXPECT_TRUE(DialogFaceName("No Such Face", family, sizeof family)) << "asked anew";
     ASSERT_TRUE(DialogFaceName(MAIN_DIALOG_FONT_NAME, family, sizeof family));
     EXPECT_EQ(std::string(family), expected);
     char tiny[4];
     EXPECT_FALSE(DialogFaceName(MAIN_DIALOG_FONT_NAME, tiny, sizeof tiny)) << "a lookup anew";
-    PrepareDialogFace(MAIN_DIALOG_FONT_NAME);
+    LookUpDialogFaceAhead(MAIN_DIALOG_FONT_NAME);
     EXPECT_FALSE(DialogFaceName(MAIN_DIALOG_FONT_NAME, tiny, sizeof tiny))
-        << "the prepared answer does not fit: refused, never cut";
+        << "the answer kept does not fit: refused, never cut";
     ASSERT_TRUE(DialogFaceName(MAIN_DIALOG_FONT_NAME, family, sizeof family));
     EXPECT_EQ(std::string(family), expected);
 }
