@@ -45,17 +45,6 @@ bool Fail(FileReplacement& replacement, int32_t stage, DWORD error) {
     return false;
 }
 
-void Reset(FileReplacement& replacement, const ReplaceOptions& options) {
-    replacement.Handle = reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE);
-    replacement.TargetHandle = -1;
-    replacement.Method = ReplaceByRename;
-    replacement.Standard = 0;
-    replacement.Options = options;
-    replacement.Failure = {ReplaceStageNone, 0};
-    replacement.Target[0] = '\0';
-    replacement.Temporary[0] = '\0';
-}
-
 void CloseNewBytes(FileReplacement& replacement) {
     if (AsHandle(replacement.Handle) != INVALID_HANDLE_VALUE) {
         SysCloseHandle(AsHandle(replacement.Handle));
@@ -492,7 +481,7 @@ bool CommitByRename(FileReplacement& replacement, const wchar_t* target) {
 
 bool BeginReplacement(FileReplacement& replacement, const char* path,
                       const ReplaceOptions& options) {
-    Reset(replacement, options);
+    ClearReplacement(replacement, options);
     if (*path == '\0') {
         return Fail(replacement, ReplaceStageCreate, ERROR_PATH_NOT_FOUND);
     }
@@ -574,7 +563,7 @@ bool BeginReplacement(FileReplacement& replacement, const char* path,
 }
 
 bool BeginStandardOutput(FileReplacement& replacement) {
-    Reset(replacement, {0, 0});
+    ClearReplacement(replacement, {0, 0});
     replacement.Method = ReplaceStreamed;
     replacement.Standard = 1;
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
