@@ -1,10 +1,8 @@
 #include "ui/desktop_program_qt.h"
 
-#include "resources/main_dialog_template.h"
 #include "resources/resource_ids.h"
 #include "resources/version.h"
 #include "ui/desktop_arguments.h"
-#include "ui/dialog_font.h"
 #include "ui/main_dialog_qt.h"
 #include "ui/single_instance_qt.h"
 
@@ -146,7 +144,7 @@ int RunDesktopProgram(int& argc, char** argv, void (*opened)(QDialog* dialog)) {
     std::signal(SIGXFSZ, SIG_IGN);
     // The dialog's face is looked up, and the font configuration loaded, while the toolkit
     // connects to the display.
-    PrepareDialogFace(MAIN_DIALOG_FONT_NAME);
+    PrepareMainDialogFace();
     ToolkitHandler = qInstallMessageHandler(OnToolkitMessage);
     StartingToolkit = true;
     QApplication app(argc, argv);
