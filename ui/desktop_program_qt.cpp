@@ -1,11 +1,9 @@
 #include "ui/desktop_program_qt.h"
 
-#include "resources/main_dialog_template.h"
 #include "resources/resource_ids.h"
 #include "resources/version.h"
 #include "text/ansi_text.h"
 #include "ui/desktop_arguments.h"
-#include "ui/dialog_font.h"
 #include "ui/main_dialog_qt.h"
 #include "ui/single_instance_qt.h"
 
@@ -139,7 +137,7 @@ void EndOnSignals(QApplication& app) {
 // the toolkit connects to the display: the dialog's face looked up (which loads the font
 // configuration that the toolkit reads next) and the code page conversion's tables loaded.
 void* PrepareDialog(void*) {
-    LookUpDialogFaceAhead(MAIN_DIALOG_FONT_NAME);
+    LookUpMainDialogFaceAhead();
     char none[1];
     AnsiToUtf8("", none, sizeof none); // the first conversion loads the tables
     return nullptr;
@@ -156,6 +154,7 @@ int RunDesktopProgram(int& argc, char** argv, void (*opened)(QDialog* dialog)) {
     // A catalogue past the file size limit (ulimit -f) fails as "cannot create" and keeps
     // the old file, instead of ending the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+    DialogInJapanese(); // read from the environment here, before the thread asks for it
     pthread_t preparing;
     const bool prepared = pthread_create(&preparing, nullptr, PrepareDialog, nullptr) == 0;
     ToolkitHandler = qInstallMessageHandler(OnToolkitMessage);
