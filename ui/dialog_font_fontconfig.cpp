@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <pthread.h>
 
 namespace {
 
@@ -40,10 +39,10 @@ bool InstalledFamily(const char* wanted, char* family, size_t capacity) {
     return found;
 }
 
-bool IsJapanese(FcPattern* face) {
+bool Covers(FcPattern* face, const char* language) {
     FcLangSet* languages = nullptr;
     return FcPatternGetLangSet(face, FC_LANG, 0, &languages) == FcResultMatch &&
-           FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
+           FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>(language)) == FcLangEqual;
 }
 
 bool IsProportional(FcPattern* face) {
@@ -52,10 +51,13 @@ bool IsProportional(FcPattern* face) {
     return spacing == FC_PROPORTIONAL;
 }
 
-// The desktop's Japanese sans-serif face, in the order its configuration prefers them: the
-// first proportional one (as the wanted face is), else the first Japanese one at all.
-bool JapaneseSansFamily(char* family, size_t capacity) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
+// The desktop's sans-serif face for the language, in the order its configuration prefers
+// them: the first proportional one (as the wanted faces are), else the first for the language
+// at all.
+bool SansFamily(const char* language, char* family, size_t capacity) {
+    char name[64];
+    std::snprintf(name, sizeof name, "sans-serif:lang=%s", language);
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
     if (pattern == nullptr) {
         return false;
     }
@@ -65,20 +67,20 @@ bool JapaneseSansFamily(char* family, size_t capacity) {
         FcResult result = FcResultNoMatch;
         FcFontSet* faces = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
         if (faces != nullptr) {
-            FcPattern* firstJapanese = nullptr;
+            FcPattern* firstCovering = nullptr;
             for (int i = 0; i < faces->nfont && !found; ++i) {
-                if (!IsJapanese(faces->fonts[i])) {
+                if (!Covers(faces->fonts[i], language)) {
                     continue;
                 }
-                if (firstJapanese == nullptr) {
-                    firstJapanese = faces->fonts[i];
+                if (firstCovering == nullptr) {
+                    firstCovering = faces->fonts[i];
                 }
                 if (IsProportional(faces->fonts[i])) {
                     found = CopyFamily(faces->fonts[i], family, capacity);
                 }
             }
-            if (!found && firstJapanese != nullptr) {
-                found = CopyFamily(firstJapanese, family, capacity);
+            if (!found && firstCovering != nullptr) {
+                found = CopyFamily(firstCovering, family, capacity);
             }
             FcFontSetDestroy(faces);
         }
@@ -87,60 +89,41 @@ bool JapaneseSansFamily(char* family, size_t capacity) {
     return found;
 }
 
-bool FindFace(const char* wanted, char* family, size_t capacity) {
+bool FindFace(const char* wanted, const char* language, char* family, size_t capacity) {
     if (capacity == 0) {
         return false;
     }
     family[0] = '\0';
-    return InstalledFamily(wanted, family, capacity) || JapaneseSansFamily(family, capacity);
+    return InstalledFamily(wanted, family, capacity) || SansFamily(language, family, capacity);
 }
 
-// The lookup that PrepareDialogFace started, joined by the first DialogFaceName of its face or
-// at the latest when the program ends.
-struct PreparedFace {
-    pthread_t Thread;
-    bool Running;
-    const char* Wanted;
+// The answer that LookUpDialogFaceAhead kept, for one DialogFaceName of its face.
+struct AnswerAhead {
+    const char* Wanted; // null: none kept
+    const char* Language;
     bool Found;
     char Family[256];
-
-    ~PreparedFace() { Finish(); }
-    void Finish() {
-        if (Running) {
-            pthread_join(Thread, nullptr);
-            Running = false;
-        }
-    }
 };
-PreparedFace Prepared = {};
-
-void* LookUpPreparedFace(void*) {
-    Prepared.Found = FindFace(Prepared.Wanted, Prepared.Family, sizeof Prepared.Family);
-    return nullptr;
-}
+AnswerAhead Ahead = {};
 
 } // namespace
 
-void PrepareDialogFace(const char* wanted) {
-    if (Prepared.Running || Prepared.Wanted != nullptr) {
-        return;
-    }
-    Prepared.Wanted = wanted;
-    Prepared.Running = pthread_create(&Prepared.Thread, nullptr, LookUpPreparedFace, nullptr) == 0;
-    if (!Prepared.Running) {
-        Prepared.Wanted = nullptr;
-    }
+void LookUpDialogFaceAhead(const char* wanted, const char* language) {
+    Ahead.Found = FindFace(wanted, language, Ahead.Family, sizeof Ahead.Family);
+    Ahead.Wanted = wanted;
+    Ahead.Language = language;
 }
 
-bool DialogFaceName(const char* wanted, char* family, size_t capacity) {
-    if (Prepared.Wanted == nullptr || std::strcmp(Prepared.Wanted, wanted) != 0) {
-        return FindFace(wanted, family, capacity);
+bool DialogFaceName(const char* wanted, const char* language, char* family, size_t capacity) {
+    if (Ahead.Wanted == nullptr || std::strcmp(Ahead.Wanted, wanted) != 0 ||
+        std::strcmp(Ahead.Language, language) != 0) {
+        return FindFace(wanted, language, family, capacity);
     }
-    Prepared.Finish();
-    Prepared.Wanted = nullptr; // one answer: a later call looks again
-    if (!Prepared.Found || std::strlen(Prepared.Family) >= capacity) {
-        return Prepared.Found && FindFace(wanted, family, capacity);
+    Ahead.Wanted = nullptr; // one answer: a later call looks again
+    const size_t length = std::strlen(Ahead.Family);
+    if (!Ahead.Found || length >= capacity) {
+        return Ahead.Found && FindFace(wanted, language, family, capacity);
     }
-    std::memcpy(family, Prepared.Family, std::strlen(Prepared.Family) + 1);
+    std::memcpy(family, Ahead.Family, length + 1);
     return true;
 }

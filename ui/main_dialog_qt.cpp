@@ -5,6 +5,7 @@
 #include "ui/main_dialog.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
+#include <QTranslator>
 #include <QValidator>
 
 #include <iterator>
@@ -35,12 +38,12 @@ enum class ControlKind { Label, Edit, PushButton, DefPushButton, GroupBox, Check
 struct TemplateControl {
     ControlKind Kind;
     int Id;
-    const char* Text; // UTF-8; null for the icon
+    const char* Text; // English (UTF-8), translated when shown; null for the icon
     int X, Y, Width, Height;
 };
 
 #define QT_CONTROL(kind, id, text, x, y, width, height)                                            \
-    {ControlKind::kind, id, text, x, y, width, height},
+    {ControlKind::kind, id, MAIN_DIALOG_EN text, x, y, width, height},
 #define QT_ICON(icon, id, x, y, width, height)                                                     \
     {ControlKind::Icon, id, nullptr, x, y, width, height},
 const TemplateControl Template[] = {MAIN_DIALOG_CONTROLS(QT_CONTROL, QT_ICON)};
@@ -326,7 +329,7 @@ QAccessibleInterface* RuleAccessible(const QString&, QObject* object) {
 }
 
 QWidget* MakeControl(const TemplateControl& control, QWidget* parent) {
-    const QString text = control.Text != nullptr ? QString::fromUtf8(control.Text) : QString();
+    const QString text = control.Text != nullptr ? DialogText(control.Text) : QString();
     switch (control.Kind) {
     case ControlKind::Label: {
         auto* label = new QLabel(text, parent);
@@ -381,17 +384,69 @@ QWidget* MakeControl(const TemplateControl& control, QWidget* parent) {
     return nullptr;
 }
 
+// The dialog's face in its language: the wanted face and the language of the fallback.
+struct DialogFace {
+    const char* Wanted;
+    const char* Language;
+    int Points;
+};
+DialogFace FaceOfTheLanguage() {
+    return DialogInJapanese()
+               ? DialogFace{MAIN_DIALOG_FONT_NAME_JA, "ja", MAIN_DIALOG_FONT_POINTS_JA}
+               : DialogFace{MAIN_DIALOG_FONT_NAME_EN, "en", MAIN_DIALOG_FONT_POINTS_EN};
+}
+
 QFont DialogFont() {
+    const DialogFace face = FaceOfTheLanguage();
     char family[256];
     QFont font;
-    if (DialogFaceName(MAIN_DIALOG_FONT_NAME, family, sizeof family)) {
+    if (DialogFaceName(face.Wanted, face.Language, family, sizeof family)) {
         font.setFamily(QString::fromUtf8(family));
     }
-    font.setPointSize(MAIN_DIALOG_FONT_POINTS);
+    font.setPointSize(face.Points);
     return font;
 }
 
 } // namespace
+
+// The first of the user's languages that the program has: Japanese, or English, its own; a
+// language it lacks is passed over. Read from the environment as the toolkit reads it, so it
+// is known before the toolkit starts.
+bool DialogInJapanese() {
+    static const bool japanese = [] {
+        for (const QString& language : QLocale().uiLanguages()) {
+            if (language.startsWith(QLatin1String("en"))) {
+                return false;
+            }
+            if (language.startsWith(QLatin1String("ja"))) {
+                return true;
+            }
+        }
+        return false;
+    }();
+    return japanese;
+}
+
+void LookUpMainDialogFaceAhead() {
+    const DialogFace face = FaceOfTheLanguage();
+    LookUpDialogFaceAhead(face.Wanted, face.Language);
+}
+
+// The dialog's translation, made from the template's texts at build time (the program's
+// resources hold it), installed once the toolkit runs.
+QString DialogText(const char* english) {
+    static bool installed = false;
+    if (!installed && DialogInJapanese() && qApp != nullptr) {
+        installed = true;
+        auto* translation = new QTranslator(qApp);
+        if (translation->load(QStringLiteral(":/tavik/i18n/tavik_ja.qm"))) {
+            QCoreApplication::installTranslator(translation);
+        } else {
+            delete translation;
+        }
+    }
+    return QCoreApplication::translate("", english);
+}
 
 QDialog* CreateMainDialog() {
     if (Dialog != nullptr) {
@@ -413,6 +468,11 @@ QDialog* CreateMainDialog() {
     Units = {(letters / 26 + 1) / 2, metrics.height()};
     Dialog->setFixedSize(PixelsX(MAIN_DIALOG_WIDTH), PixelsY(MAIN_DIALOG_HEIGHT));
 
+    // While the controls are made, the application's font is the dialog's: an edit lays out
+    // its empty text in the application's font before it takes its parent's, which would load
+    // the desktop's face for that alone.
+    const QFont desktopFont = QApplication::font();
+    QApplication::setFont(font);
     QWidget* previousStop = nullptr;
     for (int i = 0; i < ControlCount; ++i) {
         const TemplateControl& control = Template[i];
@@ -446,10 +506,11 @@ QDialog* CreateMainDialog() {
             widget->setFocusPolicy(Qt::NoFocus);
         }
     }
+    QApplication::setFont(desktopFont); // a message box or the chooser takes the desktop's
     // A label's access key moves the focus to the next control in the tab order.
     for (int i = 0; i < ControlCount; ++i) {
         if (Template[i].Kind != ControlKind::Label ||
-            QString::fromUtf8(Template[i].Text).indexOf('&') < 0) {
+            DialogText(Template[i].Text).indexOf('&') < 0) {
             continue;
         }
         for (int next = i + 1; next < ControlCount; ++next) {

@@ -64,6 +64,10 @@ cp /etc/apt/sources.list.d/*.sources "$root/etc/apt/sources.list.d/" 2>/dev/null
 [ -f /etc/apt/sources.list ] && cp /etc/apt/sources.list "$root/etc/apt/"
 find /etc/apt/apt.conf.d -maxdepth 1 -type f -exec cp {} "$root/etc/apt/apt.conf.d/" \;
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The new system's root is a mount point, as a machine's is: a mount namespace made inside it
+# (as the desktop program's runtime folder test makes) changes the propagation of its root.
+mount --bind "$root" "$root"
+mounted+=("$root")
 for m in proc sys dev dev/pts; do
   mkdir -p "$root/$m"
   case $m in
