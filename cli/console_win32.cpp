@@ -110,10 +110,18 @@ void PathForMessage(const char* path, char* out, size_t capacity) {
     AnsiToUtf8(path, out, capacity);
 }
 
+// Made full as the wide path the catalogue was written to: a current folder whose name the
+// ANSI code page cannot hold ("Zoë" under code page 932) is named as it is.
 void FullPathForMessage(const char* path, char* out, size_t capacity) {
-    char full[MAX_PATH * 2];
-    const DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
-    AnsiToUtf8(n == 0 || n >= sizeof full ? path : full, out, capacity);
+    wchar_t given[MAX_PATH * 2], full[MAX_PATH * 4];
+    const DWORD n = ToWide(CP_ACP, path, given, MAX_PATH * 2)
+                        ? GetFullPathNameW(given, MAX_PATH * 4, full, nullptr)
+                        : 0;
+    if (n == 0 || n >= MAX_PATH * 4) {
+        AnsiToUtf8(path, out, capacity);
+        return;
+    }
+    FromWide(CP_UTF8, full, out, capacity);
 }
 
 void SystemErrorText(int32_t code, char* out, size_t capacity) {

@@ -56,9 +56,22 @@ struct FileReplacement {
     int32_t Standard;      // 1: the standard output, left open
     ReplaceOptions Options;
     ReplaceFailure Failure;              // the first failure, or ReplaceStageNone
-    char Target[ReplacePathCapacity];    // the file replaced, links followed
-    char Temporary[ReplacePathCapacity]; // the named temporary file, or empty
+    char Target[ReplacePathCapacity];    // the file replaced, links followed (UTF-8 on Windows)
+    char Temporary[ReplacePathCapacity]; // the named temporary file, or empty (the same)
 };
+
+// The state before a replacement begins, with the options it is to use: what each backend
+// starts from (no handle is -1, as INVALID_HANDLE_VALUE is on Windows).
+inline void ClearReplacement(FileReplacement& replacement, const ReplaceOptions& options) {
+    replacement.Handle = -1;
+    replacement.TargetHandle = -1;
+    replacement.Method = ReplaceByRename;
+    replacement.Standard = 0;
+    replacement.Options = options;
+    replacement.Failure = {ReplaceStageNone, 0};
+    replacement.Target[0] = '\0';
+    replacement.Temporary[0] = '\0';
+}
 
 // Starts replacing path (the file system's bytes on Linux, the ANSI code page on Windows;
 // may be relative to the current folder). False, with replacement.Failure set and nothing

@@ -506,32 +506,45 @@ bool IsStandardDescriptorFile(const struct stat& file) {
 
 // ---- in place ----
 
-// Copies length bytes from offset 0 of from to offset 0 of to.
-bool CopyBytes(int from, int to, off_t length) {
-    char chunk[CopyChunk];
-    for (off_t at = 0; at < length;) {
-        const size_t want =
-            length - at < static_cast<off_t>(sizeof chunk) ? size_t(length - at) : sizeof chunk;
-        const ssize_t got = pread(from, chunk, want, at);
+// Reads length bytes at offset, or fails (EIO where the file ends before them).
+bool ReadAt(int fd, char* bytes, size_t length, off_t offset) {
+    for (size_t done = 0; done < length;) {
+        const ssize_t got = pread(fd, bytes + done, length - done, offset + off_t(done));
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got <= 0) {
-            errno = got == 0 ? EIO : errno; // the file was cut meanwhile
+            errno = got == 0 ? EIO : errno;
             return false;
         }
-        for (ssize_t put = 0; put < got;) {
-            const ssize_t n = pwrite(to, chunk + put, static_cast<size_t>(got - put), at + put);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                errno = n == 0 ? EIO : errno;
-                return false;
-            }
-            put += n;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool WriteAt(int fd, const char* bytes, size_t length, off_t offset) {
+    for (size_t done = 0; done < length;) {
+        const ssize_t put = pwrite(fd, bytes + done, length - done, offset + off_t(done));
+        if (put < 0 && errno == EINTR) {
+            continue;
         }
-        at += got;
+        if (put <= 0) {
+            errno = put == 0 ? EIO : errno;
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Copies length bytes from offset 0 of from to offset 0 of to.
+bool CopyBytes(int from, int to, off_t length) {
+    char chunk[CopyChunk];
+    for (off_t at = 0; at < length; at += CopyChunk) {
+        const size_t part = length - at < CopyChunk ? size_t(length - at) : size_t(CopyChunk);
+        if (!ReadAt(from, chunk, part, at) || !WriteAt(to, chunk, part, at)) {
+            return false;
+        }
     }
     return true;
 }
@@ -560,17 +573,8 @@ bool KeepOldBytes(int target, OldBytes& old) {
             errno = ENOMEM;
             return false;
         }
-        for (off_t at = 0; at < old.Length;) {
-            const ssize_t got =
-                pread(target, old.Memory + at, static_cast<size_t>(old.Length - at), at);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                errno = got == 0 ? EIO : errno;
-                return false;
-            }
-            at += got;
+        if (!ReadAt(target, old.Memory, static_cast<size_t>(old.Length), 0)) {
+            return false;
         }
     } else {
         old.File = CreateScratch();
@@ -590,26 +594,12 @@ void ReleaseOldBytes(OldBytes& old) {
     old = {nullptr, -1, 0, false};
 }
 
-bool WriteAllAt(int fd, const char* bytes, off_t length) {
-    for (off_t at = 0; at < length;) {
-        const ssize_t n = pwrite(fd, bytes + at, static_cast<size_t>(length - at), at);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        at += n;
-    }
-    return true;
-}
-
 // Puts the old bytes back after a failed in-place write.
 void PutBackOldBytes(int target, const OldBytes& old, bool durable) {
     if (!old.Kept) {
         return;
     }
-    const bool back = old.Memory ? WriteAllAt(target, old.Memory, old.Length)
+    const bool back = old.Memory ? WriteAt(target, old.Memory, size_t(old.Length), 0)
                                  : CopyBytes(old.File, target, old.Length);
     if (back && ftruncate(target, old.Length) == 0 && durable) {
         (void)fsync(target);
@@ -623,7 +613,7 @@ bool WriteInPlace(FileReplacement& replacement) {
     const int target = Descriptor(replacement.TargetHandle);
     const int fresh = Descriptor(replacement.Handle);
     struct stat info = {};
-    OldBytes old;
+    OldBytes old = {nullptr, -1, 0, false}; // released below even when fstat fails first
     if (fstat(fresh, &info) != 0 || !KeepOldBytes(target, old)) {
         const int error = errno;
         ReleaseOldBytes(old);
@@ -677,17 +667,6 @@ bool RenameIntoPlace(FileReplacement& replacement) {
     return true;
 }
 
-void Reset(FileReplacement& replacement, const ReplaceOptions& options) {
-    replacement.Handle = -1;
-    replacement.TargetHandle = -1;
-    replacement.Method = ReplaceByRename;
-    replacement.Standard = 0;
-    replacement.Options = options;
-    replacement.Failure = {ReplaceStageNone, 0};
-    replacement.Target[0] = '\0';
-    replacement.Temporary[0] = '\0';
-}
-
 // The target is a regular file: held open (written, and read for its old bytes), its new
 // bytes beside it where a rename may follow, else in the temporary folder.
 bool BeginExisting(FileReplacement& replacement, const struct stat& target,
@@ -721,7 +700,7 @@ bool BeginExisting(FileReplacement& replacement, const struct stat& target,
 
 bool BeginReplacement(FileReplacement& replacement, const char* path,
                       const ReplaceOptions& options) {
-    Reset(replacement, options);
+    ClearReplacement(replacement, options);
     if (*path == '\0') {
         return Fail(replacement, ReplaceStageCreate, ENOENT);
     }
@@ -755,7 +734,7 @@ bool BeginReplacement(FileReplacement& replacement, const char* path,
 }
 
 bool BeginStandardOutput(FileReplacement& replacement) {
-    Reset(replacement, {0, 0});
+    ClearReplacement(replacement, {0, 0});
     replacement.Handle = STDOUT_FILENO;
     replacement.Method = ReplaceStreamed;
     replacement.Standard = 1;
@@ -766,19 +745,9 @@ bool WriteReplacement(FileReplacement& replacement, const void* data, size_t cou
     if (replacement.Failure.Stage != ReplaceStageNone) {
         return false;
     }
-    const char* bytes = static_cast<const char*>(data);
-    while (count > 0) {
-        const ssize_t n = write(Descriptor(replacement.Handle), bytes, count);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return Fail(replacement, ReplaceStageWrite, n < 0 ? errno : EIO);
-        }
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
+    errno = 0;
+    return WriteAll(Descriptor(replacement.Handle), data, count) ||
+           Fail(replacement, ReplaceStageWrite, errno);
 }
 
 bool CommitReplacement(FileReplacement& replacement) {

@@ -24,17 +24,6 @@ std::FILE* Stream(const FileReplacement& replacement) {
     return reinterpret_cast<std::FILE*>(replacement.Handle);
 }
 
-void Reset(FileReplacement& replacement, const ReplaceOptions& options) {
-    replacement.Handle = 0;
-    replacement.TargetHandle = -1;
-    replacement.Method = ReplaceByRename;
-    replacement.Standard = 0;
-    replacement.Options = options;
-    replacement.Failure = {ReplaceStageNone, 0};
-    replacement.Target[0] = '\0';
-    replacement.Temporary[0] = '\0';
-}
-
 bool Open(FileReplacement& replacement, const char* path, const char* mode) {
     errno = 0;
     std::FILE* stream = std::fopen(path, mode);
@@ -49,7 +38,7 @@ bool Open(FileReplacement& replacement, const char* path, const char* mode) {
 
 bool BeginReplacement(FileReplacement& replacement, const char* path,
                       const ReplaceOptions& options) {
-    Reset(replacement, options);
+    ClearReplacement(replacement, options);
     const size_t length = std::strlen(path);
     if (length == 0) {
         return Fail(replacement, ReplaceStageCreate, ENOENT);
@@ -74,7 +63,7 @@ bool BeginReplacement(FileReplacement& replacement, const char* path,
             return false;
         }
         std::fclose(Stream(replacement));
-        replacement.Handle = 0;
+        replacement.Handle = -1;
     }
     for (int n = 0; n < 100; ++n) {
         std::snprintf(replacement.Temporary, sizeof replacement.Temporary, "%s.%d.tmp", path, n);
@@ -93,7 +82,7 @@ bool BeginReplacement(FileReplacement& replacement, const char* path,
 }
 
 bool BeginStandardOutput(FileReplacement& replacement) {
-    Reset(replacement, {0, 0});
+    ClearReplacement(replacement, {0, 0});
     replacement.Handle = reinterpret_cast<intptr_t>(stdout);
     replacement.Method = ReplaceStreamed;
     replacement.Standard = 1;
@@ -121,7 +110,7 @@ bool CommitReplacement(FileReplacement& replacement) {
         return std::fflush(Stream(replacement)) == 0 || Fail(replacement, ReplaceStageWrite, errno);
     }
     const bool closed = std::fclose(Stream(replacement)) == 0;
-    replacement.Handle = 0;
+    replacement.Handle = -1;
     if (!closed) {
         Fail(replacement, ReplaceStageWrite, errno);
         AbandonReplacement(replacement);
@@ -144,9 +133,9 @@ void AbandonReplacement(FileReplacement& replacement) {
     if (replacement.Standard) {
         return;
     }
-    if (replacement.Handle != 0) {
+    if (replacement.Handle != -1) {
         std::fclose(Stream(replacement));
-        replacement.Handle = 0;
+        replacement.Handle = -1;
     }
     if (replacement.Temporary[0] != '\0') {
         std::remove(replacement.Temporary);

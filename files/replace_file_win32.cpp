@@ -9,18 +9,19 @@
 
 // Paths arrive in the ANSI code page and are used as the system's wide paths: made full,
 // then in the "\\?\" form, so that a temporary name beside a file in a long folder fits and
-// a current folder whose name the code page cannot hold still works. Target and Temporary
-// keep the full paths in UTF-8, which holds every wide path exactly.
+// a current folder whose name the code page cannot hold still works. A symbolic link is
+// followed (it stays a link). Target and Temporary keep the full paths in UTF-8, which holds
+// every wide path exactly.
 //
-// The new bytes go to ".<name>.tavik-XXXXXX" beside the target, opened without sharing
-// delete (a later run cannot remove it while its writer lives) and marked for deletion until
-// commit, so that a writer that dies leaves nothing. Commit then asks whether anyone else
-// holds the target open: a free file with one link is replaced by ReplaceFile, which keeps
-// its attributes, security and streams (a missing one: the file is moved into place); a
-// held file (a viewer that shares reading and writing) or one with several links is written
-// in place, its old bytes kept until the new ones are whole and flushed. A folder where no
-// temporary file can be made falls back to writing the target in place from one in the
-// user's temporary folder.
+// The new bytes go to ".<name>.tavik-XXXXXX" beside the target, with its attributes, opened
+// without sharing delete (a later run cannot remove it while its writer lives) and marked for
+// deletion until commit, so that a writer that dies leaves nothing. Commit then asks whether
+// anyone else holds the target open: a free file with one link is replaced by ReplaceFile,
+// which keeps its attributes, security and streams (under Wine by one rename; a missing one
+// is moved into place); a held file (a viewer that shares reading and writing) or one with
+// several links is written in place, its old bytes kept until the new ones are whole and
+// flushed. A folder where no temporary file can be made falls back to writing the target in
+// place from one in the user's temporary folder.
 
 namespace {
 
@@ -42,17 +43,6 @@ bool Fail(FileReplacement& replacement, int32_t stage, DWORD error) {
         replacement.Failure = {stage, static_cast<int32_t>(error)};
     }
     return false;
-}
-
-void Reset(FileReplacement& replacement, const ReplaceOptions& options) {
-    replacement.Handle = reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE);
-    replacement.TargetHandle = -1;
-    replacement.Method = ReplaceByRename;
-    replacement.Standard = 0;
-    replacement.Options = options;
-    replacement.Failure = {ReplaceStageNone, 0};
-    replacement.Target[0] = '\0';
-    replacement.Temporary[0] = '\0';
 }
 
 void CloseNewBytes(FileReplacement& replacement) {
@@ -491,7 +481,7 @@ bool CommitByRename(FileReplacement& replacement, const wchar_t* target) {
 
 bool BeginReplacement(FileReplacement& replacement, const char* path,
                       const ReplaceOptions& options) {
-    Reset(replacement, options);
+    ClearReplacement(replacement, options);
     if (*path == '\0') {
         return Fail(replacement, ReplaceStageCreate, ERROR_PATH_NOT_FOUND);
     }
@@ -550,7 +540,8 @@ bool BeginReplacement(FileReplacement& replacement, const char* path,
     const HANDLE file =
         CreateTemporary(target, nameStart, target + nameStart, newAttributes, temporary);
     if (file != INVALID_HANDLE_VALUE) {
-        // Until commit the file goes with its last handle, also when its writer dies.
+        // Until commit the file goes with its last handle, also when its writer dies (where
+        // the file system cannot mark it, a later run removes what a dead writer left).
         SysSetDeletePending(file, TRUE);
         replacement.Handle = reinterpret_cast<intptr_t>(file);
         ToPlainUtf8(temporary, replacement.Temporary); // it fits where the target does
@@ -572,7 +563,7 @@ bool BeginReplacement(FileReplacement& replacement, const char* path,
 }
 
 bool BeginStandardOutput(FileReplacement& replacement) {
-    Reset(replacement, {0, 0});
+    ClearReplacement(replacement, {0, 0});
     replacement.Method = ReplaceStreamed;
     replacement.Standard = 1;
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);

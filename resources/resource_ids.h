@@ -18,6 +18,16 @@
 #define IDC_DEFAULTS 1019
 #define IDC_CLEARSAVED 1020
 
+/* The dialog's other texts (main_dialog_template.h), a string table in each language. */
+#define IDS_NO_MEMORY 200
+#define IDS_CANNOT_CREATE 201
+#define IDS_NO_FACE 202
+#define IDS_CREATE_DETAIL 203
+#define IDS_WRITE_DETAIL 204
+#define IDS_REPLACE_DETAIL 205
+#define IDS_PATH_TOO_LONG 206
+#define IDS_RTF_FILTER 207
+
 /* Run and Close are the dialog manager's own OK and Cancel, so Enter and Escape work. The
    values are the system's; the guards let this header stand without the platform's. */
 #ifndef IDOK

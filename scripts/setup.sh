@@ -11,8 +11,8 @@ set -euo pipefail
 build_packages=(
   g++ cmake ninja-build pkg-config libfontconfig-dev gettext
 )
-# The tests: GoogleTest and Google Benchmark, the Windows build under Wine with a virtual
-# display, the generated test fonts, the Japanese locale with its system messages and fonts,
+# The tests: GoogleTest and Google Benchmark, the Windows build under Wine (with its own
+# fonts: Tahoma is the face of the English dialog) on a virtual display, the generated test fonts, the Japanese locale with its system messages and fonts,
 # the readers that open the catalogue (LibreOffice with poppler, pandoc), the pictures, the
 # keys typed into the desktop program's dialog (xdotool), the formatter, and what the
 # listing's benchmark times and checks with (GNU time for the peak memory, fincore for the
@@ -29,7 +29,7 @@ test_packages=(
   clang libclang-rt-14-dev llvm
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 xvfb xauth x11-utils xdotool imagemagick
+  wine wine64 fonts-wine xvfb xauth x11-utils xdotool imagemagick
   locales libc-l10n fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fonts-liberation2
   python3 python3-fonttools
   libreoffice-writer-nogui poppler-utils pandoc

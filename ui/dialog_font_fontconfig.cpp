@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -38,10 +39,10 @@ bool InstalledFamily(const char* wanted, char* family, size_t capacity) {
     return found;
 }
 
-bool IsJapanese(FcPattern* face) {
+bool Covers(FcPattern* face, const char* language) {
     FcLangSet* languages = nullptr;
     return FcPatternGetLangSet(face, FC_LANG, 0, &languages) == FcResultMatch &&
-           FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
+           FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>(language)) == FcLangEqual;
 }
 
 bool IsProportional(FcPattern* face) {
@@ -50,10 +51,13 @@ bool IsProportional(FcPattern* face) {
     return spacing == FC_PROPORTIONAL;
 }
 
-// The desktop's Japanese sans-serif face, in the order its configuration prefers them: the
-// first proportional one (as the wanted face is), else the first Japanese one at all.
-bool JapaneseSansFamily(char* family, size_t capacity) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
+// The desktop's sans-serif face for the language, in the order its configuration prefers
+// them: the first proportional one (as the wanted faces are), else the first for the language
+// at all.
+bool SansFamily(const char* language, char* family, size_t capacity) {
+    char name[64];
+    std::snprintf(name, sizeof name, "sans-serif:lang=%s", language);
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
     if (pattern == nullptr) {
         return false;
     }
@@ -63,20 +67,20 @@ bool JapaneseSansFamily(char* family, size_t capacity) {
         FcResult result = FcResultNoMatch;
         FcFontSet* faces = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
         if (faces != nullptr) {
-            FcPattern* firstJapanese = nullptr;
+            FcPattern* firstCovering = nullptr;
             for (int i = 0; i < faces->nfont && !found; ++i) {
-                if (!IsJapanese(faces->fonts[i])) {
+                if (!Covers(faces->fonts[i], language)) {
                     continue;
                 }
-                if (firstJapanese == nullptr) {
-                    firstJapanese = faces->fonts[i];
+                if (firstCovering == nullptr) {
+                    firstCovering = faces->fonts[i];
                 }
                 if (IsProportional(faces->fonts[i])) {
                     found = CopyFamily(faces->fonts[i], family, capacity);
                 }
             }
-            if (!found && firstJapanese != nullptr) {
-                found = CopyFamily(firstJapanese, family, capacity);
+            if (!found && firstCovering != nullptr) {
+                found = CopyFamily(firstCovering, family, capacity);
             }
             FcFontSetDestroy(faces);
         }
@@ -85,12 +89,41 @@ bool JapaneseSansFamily(char* family, size_t capacity) {
     return found;
 }
 
-} // namespace
-
-bool DialogFaceName(const char* wanted, char* family, size_t capacity) {
+bool FindFace(const char* wanted, const char* language, char* family, size_t capacity) {
     if (capacity == 0) {
         return false;
     }
     family[0] = '\0';
-    return InstalledFamily(wanted, family, capacity) || JapaneseSansFamily(family, capacity);
+    return InstalledFamily(wanted, family, capacity) || SansFamily(language, family, capacity);
+}
+
+// The answer that LookUpDialogFaceAhead kept, for one DialogFaceName of its face.
+struct AnswerAhead {
+    const char* Wanted; // null: none kept
+    const char* Language;
+    bool Found;
+    char Family[256];
+};
+AnswerAhead Ahead = {};
+
+} // namespace
+
+void LookUpDialogFaceAhead(const char* wanted, const char* language) {
+    Ahead.Found = FindFace(wanted, language, Ahead.Family, sizeof Ahead.Family);
+    Ahead.Wanted = wanted;
+    Ahead.Language = language;
+}
+
+bool DialogFaceName(const char* wanted, const char* language, char* family, size_t capacity) {
+    if (Ahead.Wanted == nullptr || std::strcmp(Ahead.Wanted, wanted) != 0 ||
+        std::strcmp(Ahead.Language, language) != 0) {
+        return FindFace(wanted, language, family, capacity);
+    }
+    Ahead.Wanted = nullptr; // one answer: a later call looks again
+    const size_t length = std::strlen(Ahead.Family);
+    if (!Ahead.Found || length >= capacity) {
+        return Ahead.Found && FindFace(wanted, language, family, capacity);
+    }
+    std::memcpy(family, Ahead.Family, length + 1);
+    return true;
 }

@@ -10,9 +10,10 @@
 // call returns, exactly as a user's typing does; the field guards depend on it.
 
 // Texts cross in the system's ANSI code page (932 on the target), paths as the file system
-// holds them. A character that a field can show but the code page cannot hold reads as the
-// byte UnmappableCharacter, which starts no character of the code page: the guards refuse
-// it like any character they do not take.
+// holds them. The dialog's own texts are the backend's, in the user's interface language:
+// the logic names them by their identifiers (IDS_ in resources/resource_ids.h). A character that a
+// field can show but the code page cannot hold reads as the byte UnmappableCharacter, which starts
+// no character of the code page: the guards refuse it like any character they do not take.
 enum : unsigned char { UnmappableCharacter = 0x80 };
 
 // A dialog or one of its controls; null is no window.
@@ -56,15 +57,28 @@ int IsControlEnabled(DialogWindow control); // 0 for no window
 
 // Sets the program's icon as the dialog's big and small icon, when it loads.
 void SetDialogIcon(DialogWindow dialog);
-// A modal box with the text, the caption and an OK button only; returns when dismissed.
-void ShowMessageBox(DialogWindow dialog, const char* text, const char* caption);
+// What a message box says: the text Text, and under it, unless Detail is NoDetail, the text
+// Detail with Path (as the path field holds it) for its %1 and the reason for its %2: the
+// system's text for SystemError (errno, or GetLastError on Windows) or, where that is 0, the
+// text Reason.
+enum : int { NoDetail = 0 };
+struct DialogMessage {
+    int Text;
+    int Detail;
+    const char* Path;
+    int32_t SystemError;
+    int Reason;
+};
+// A modal box with the message, the caption and an OK button only, no icon; returns when
+// dismissed.
+void ShowMessageBox(DialogWindow dialog, const DialogMessage& message, const char* caption);
 // Ends the dialog; result becomes the value its caller receives.
 void EndMainDialog(DialogWindow dialog, int result);
 
 // A Save As chooser with one file filter. File holds the initial name and receives the
 // chosen path; unless the result is SaveFileChosen its content is not to be used.
 struct SaveFileRequest {
-    const char* FilterName;       // shown to the user
+    int FilterName;               // the dialog's text shown to the user
     const char* FilterPattern;    // "*.rtf"
     const char* DefaultExtension; // appended when the user types none
     char* File;

@@ -1,5 +1,6 @@
 #include "ui/dialog_services.h"
 
+#include "resources/main_dialog_template.h"
 #include "resources/resource_ids.h"
 #include "text/ansi_text.h"
 #include "ui/item_number.h"
@@ -28,6 +29,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -95,8 +97,11 @@ void LoadToolkitTranslation() {
         return;
     }
     loaded = true;
+    if (!DialogInJapanese()) {
+        return; // the toolkit's own texts are English
+    }
     auto* translator = new QTranslator(qApp);
-    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (translator->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(translator);
     } else {
@@ -255,8 +260,46 @@ void SetDialogIcon(DialogWindow dialog) {
     Widget(dialog)->setWindowIcon(ProgramIcon());
 }
 
-void ShowMessageBox(DialogWindow dialog, const char* text, const char* caption) {
-    QMessageBox box(QMessageBox::NoIcon, ShownAnsi(caption), ShownAnsi(text), QMessageBox::Ok,
+namespace {
+
+// One of the dialog's other texts (resources/main_dialog_template.h) in its language.
+QString TextOf(int id) {
+#define QT_STRING(identifier, text)                                                                \
+    case identifier:                                                                               \
+        return DialogText(MAIN_DIALOG_EN text);
+    switch (id) {
+        MAIN_DIALOG_STRINGS(QT_STRING)
+    default:
+        return QString();
+    }
+#undef QT_STRING
+}
+
+} // namespace
+
+void ShowMessageBox(DialogWindow dialog, const DialogMessage& message, const char* caption) {
+    QString text = TextOf(message.Text);
+    if (message.Detail != NoDetail) {
+        // The reason in the C library's language, which the locale chooses as it chooses the
+        // dialog's.
+        const QString reason = message.SystemError != 0
+                                   ? QString::fromLocal8Bit(std::strerror(message.SystemError))
+                                   : TextOf(message.Reason);
+        const QString path = message.Path != nullptr ? QFile::decodeName(message.Path) : QString();
+        const QString detail = TextOf(message.Detail);
+        text += QLatin1Char('\n');
+        for (int at = 0; at < detail.size(); ++at) {
+            const QChar next = at + 1 < detail.size() ? detail[at + 1] : QChar();
+            if (detail[at] == QLatin1Char('%') &&
+                (next == QLatin1Char('1') || next == QLatin1Char('2'))) {
+                text += next == QLatin1Char('1') ? path : reason;
+                ++at;
+            } else {
+                text += detail[at];
+            }
+        }
+    }
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(caption), text, QMessageBox::Ok,
                     Widget(dialog));
     box.exec();
 }
@@ -273,7 +316,7 @@ SaveFileChoice ChooseSaveFile(DialogWindow dialog, const SaveFileRequest& reques
     chooser.setAcceptMode(QFileDialog::AcceptSave);
     chooser.setFileMode(QFileDialog::AnyFile);
     // The chooser asks before replacing an existing file (its default).
-    QString filter = ShownAnsi(request.FilterName);
+    QString filter = TextOf(request.FilterName);
     const QString pattern = QString::fromLatin1(request.FilterPattern);
     if (!filter.contains(QLatin1Char('(') + pattern + QLatin1Char(')'))) {
         filter += QStringLiteral(" (") + pattern + QLatin1Char(')');

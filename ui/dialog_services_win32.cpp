@@ -6,6 +6,7 @@
 #include <commdlg.h>
 #include <imm.h>
 
+#include <cstdlib>
 #include <cstring>
 
 HINSTANCE AppInstance = nullptr;
@@ -14,6 +15,99 @@ namespace {
 
 HWND Window(DialogWindow window) {
     return static_cast<HWND>(window);
+}
+
+// The controls hold UTF-16; the logic holds the ANSI code page. Texts convert both ways here,
+// never through the system's ANSI calls: those would turn a character the code page lacks
+// into a look-alike (a path naming another file) and show the dialog's own texts as "?".
+
+enum { StackUnits = 1024 };
+
+// A control's text, on the stack when it is short.
+struct WideText {
+    wchar_t Stack[StackUnits];
+    wchar_t* Text;
+    WideText() : Text(Stack) { Stack[0] = L'\0'; }
+    ~WideText() {
+        if (Text != Stack) {
+            std::free(Text);
+        }
+    }
+    WideText(const WideText&) = delete;
+    WideText& operator=(const WideText&) = delete;
+};
+
+void ReadWide(HWND control, WideText& wide) {
+    const int units = GetWindowTextLengthW(control);
+    if (units >= StackUnits) {
+        auto* heap = static_cast<wchar_t*>(std::malloc((static_cast<size_t>(units) + 1) * 2));
+        if (heap == nullptr) {
+            return; // read as empty
+        }
+        wide.Text = heap;
+    }
+    wide.Text[0] = L'\0';
+    GetWindowTextW(control, wide.Text, units + 1);
+}
+
+// What a character the code page cannot hold becomes: in a path "?", which no file name has,
+// so the run fails on it instead of naming another file; in any other text the byte the
+// guards refuse.
+const char* DefaultCharacterOf(HWND control) {
+    static const char unmappable[] = {static_cast<char>(UnmappableCharacter), '\0'};
+    return GetDlgCtrlID(control) == IDC_SAVEFILE ? "?" : unmappable;
+}
+
+int AnsiLength(HWND control, const wchar_t* wide) {
+    return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, nullptr, 0,
+                               DefaultCharacterOf(control), nullptr);
+}
+
+// The control's text in the ANSI code page: whole characters, at most capacity - 1 bytes.
+void ReadAnsi(HWND control, char* buffer, int capacity) {
+    buffer[0] = '\0';
+    WideText wide;
+    ReadWide(control, wide);
+    const int bytes = AnsiLength(control, wide.Text); // with the terminator
+    char stack[2 * StackUnits];
+    char* ansi = bytes <= static_cast<int>(sizeof stack)
+                     ? stack
+                     : static_cast<char*>(std::malloc(static_cast<size_t>(bytes)));
+    if (bytes <= 0 || ansi == nullptr) {
+        return;
+    }
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.Text, -1, ansi, bytes,
+                        DefaultCharacterOf(control), nullptr);
+    int kept = 0;
+    for (const char* p = ansi; *p != '\0';) {
+        const char* next = CharNextA(p);
+        if (next - ansi > capacity - 1) {
+            break;
+        }
+        kept = static_cast<int>(next - ansi);
+        p = next;
+    }
+    std::memcpy(buffer, ansi, static_cast<size_t>(kept));
+    buffer[kept] = '\0';
+    if (ansi != stack) {
+        std::free(ansi);
+    }
+}
+
+void WriteAnsi(HWND control, const char* text) {
+    WideText wide;
+    int units = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (units > StackUnits) {
+        wide.Text = static_cast<wchar_t*>(std::malloc(static_cast<size_t>(units) * 2));
+        if (wide.Text == nullptr) {
+            wide.Text = wide.Stack; // set empty rather than not at all: the guards rely on it
+            units = 1;
+        }
+    }
+    if (units <= 0 || MultiByteToWideChar(CP_ACP, 0, text, -1, wide.Text, units) <= 0) {
+        wide.Text[0] = L'\0';
+    }
+    SetWindowTextW(control, wide.Text);
 }
 
 // Icon 111 at a size in pixels: its image of that size, else a larger one scaled down (never
@@ -88,12 +182,11 @@ DialogWindow DialogItem(DialogWindow dialog, int id) {
 }
 
 void SetItemText(DialogWindow dialog, int id, const char* text) {
-    SetDlgItemTextA(Window(dialog), id, text);
+    WriteAnsi(GetDlgItem(Window(dialog), id), text);
 }
 
 void GetItemText(DialogWindow dialog, int id, char* buffer, int capacity) {
-    buffer[0] = '\0';
-    GetDlgItemTextA(Window(dialog), id, buffer, capacity);
+    ReadAnsi(GetDlgItem(Window(dialog), id), buffer, capacity);
 }
 
 void SetItemNumber(DialogWindow dialog, int id, uint32_t value) {
@@ -116,16 +209,18 @@ int IsItemChecked(DialogWindow dialog, int id) {
 }
 
 void SetControlText(DialogWindow control, const char* text) {
-    SetWindowTextA(Window(control), text);
+    WriteAnsi(Window(control), text);
 }
 
 void GetControlText(DialogWindow control, char* buffer, int capacity) {
-    buffer[0] = '\0';
-    GetWindowTextA(Window(control), buffer, capacity);
+    ReadAnsi(Window(control), buffer, capacity);
 }
 
 int ControlTextLength(DialogWindow control) {
-    return GetWindowTextLengthA(Window(control));
+    WideText wide;
+    ReadWide(Window(control), wide);
+    const int bytes = AnsiLength(Window(control), wide.Text);
+    return bytes > 0 ? bytes - 1 : 0;
 }
 
 int ControlCaret(DialogWindow control) {
@@ -141,7 +236,7 @@ void SetControlCaret(DialogWindow control, int position) {
 }
 
 void LimitControlText(DialogWindow control, int limit) {
-    SendMessageA(Window(control), EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
+    SendMessageW(Window(control), EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
 }
 
 void EnableControl(DialogWindow control, int enabled) {
@@ -187,8 +282,71 @@ void SetDialogIcon(DialogWindow dialog) {
     }
 }
 
-void ShowMessageBox(DialogWindow dialog, const char* text, const char* caption) {
-    MessageBoxA(Window(dialog), text, caption, MB_OK);
+namespace {
+
+// Appends text to out (capacity units, kept terminated), as much of it as fits.
+void Append(wchar_t* out, size_t capacity, const wchar_t* text) {
+    size_t at = wcslen(out);
+    for (; *text != L'\0' && at + 1 < capacity; ++text) {
+        out[at++] = *text;
+    }
+    out[at] = L'\0';
+}
+
+// The system's text for an error, in the dialog's language where the system has it.
+void SystemReason(int32_t error, wchar_t* reason, DWORD capacity) {
+    const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    DWORD length = FormatMessageW(flags, nullptr, static_cast<DWORD>(error), DialogLanguage(),
+                                  reason, capacity, nullptr);
+    if (length == 0) {
+        length =
+            FormatMessageW(flags, nullptr, static_cast<DWORD>(error), 0, reason, capacity, nullptr);
+    }
+    while (length > 0 && (reason[length - 1] == L'\r' || reason[length - 1] == L'\n' ||
+                          reason[length - 1] == L' ')) {
+        --length;
+    }
+    reason[length] = L'\0';
+    if (length == 0) {
+        wsprintfW(reason, L"%ld", static_cast<long>(error));
+    }
+}
+
+} // namespace
+
+void ShowMessageBox(DialogWindow dialog, const DialogMessage& message, const char* caption) {
+    wchar_t text[2048];
+    LoadDialogText(message.Text, text, 1024);
+    if (message.Detail != NoDetail) {
+        wchar_t detail[512];
+        wchar_t path[2 * MAX_PATH] = L"";
+        wchar_t reason[512];
+        LoadDialogText(message.Detail, detail, 512);
+        if (message.Path != nullptr &&
+            MultiByteToWideChar(CP_ACP, 0, message.Path, -1, path, 2 * MAX_PATH) <= 0) {
+            path[0] = L'\0';
+        }
+        if (message.SystemError != 0) {
+            SystemReason(message.SystemError, reason, 512);
+        } else {
+            LoadDialogText(message.Reason, reason, 512);
+        }
+        Append(text, 2048, L"\n");
+        for (const wchar_t* p = detail; *p != L'\0'; ++p) {
+            if (p[0] == L'%' && (p[1] == L'1' || p[1] == L'2')) {
+                Append(text, 2048, p[1] == L'1' ? path : reason);
+                ++p;
+            } else {
+                const wchar_t one[2] = {*p, L'\0'};
+                Append(text, 2048, one);
+            }
+        }
+    }
+    wchar_t title[64];
+    if (MultiByteToWideChar(CP_ACP, 0, caption, -1, title, 64) <= 0) {
+        title[0] = L'\0';
+    }
+    MessageBoxW(Window(dialog), text, title, MB_OK);
 }
 
 void EndMainDialog(DialogWindow dialog, int result) {
@@ -197,42 +355,61 @@ void EndMainDialog(DialogWindow dialog, int result) {
 
 // The old-style structure without the Windows 2000 tail: 76 bytes in a 32-bit program, its
 // counterpart of the same fields in a 64-bit one.
-static_assert(sizeof(void*) != 4 || OPENFILENAME_SIZE_VERSION_400A == 76,
-              "the old OPENFILENAMEA layout");
+static_assert(sizeof(void*) != 4 || OPENFILENAME_SIZE_VERSION_400W == 76,
+              "the old OPENFILENAMEW layout");
 
-size_t BuildFileTypeList(const char* name, const char* pattern, char* list, size_t capacity) {
-    const size_t nameLength = std::strlen(name);
-    const size_t patternLength = std::strlen(pattern);
+size_t BuildFileTypeList(const wchar_t* name, const wchar_t* pattern, wchar_t* list,
+                         size_t capacity) {
+    const size_t nameLength = wcslen(name);
+    const size_t patternLength = wcslen(pattern);
     const size_t length = nameLength + patternLength + 3;
     if (length > capacity) {
         return 0;
     }
-    std::memcpy(list, name, nameLength + 1);
-    std::memcpy(list + nameLength + 1, pattern, patternLength + 1);
-    list[nameLength + patternLength + 2] = '\0';
+    std::memcpy(list, name, (nameLength + 1) * sizeof(wchar_t));
+    std::memcpy(list + nameLength + 1, pattern, (patternLength + 1) * sizeof(wchar_t));
+    list[nameLength + patternLength + 2] = L'\0';
     return length;
 }
 
 SaveFileChoice ChooseSaveFile(DialogWindow dialog, const SaveFileRequest& request) {
-    char filter[128];
-    if (BuildFileTypeList(request.FilterName, request.FilterPattern, filter, sizeof filter) == 0) {
+    wchar_t name[128];
+    wchar_t pattern[16];
+    wchar_t extension[16];
+    wchar_t filter[160];
+    wchar_t file[MAX_PATH];
+    if (LoadDialogText(request.FilterName, name, 128) == 0 ||
+        MultiByteToWideChar(CP_ACP, 0, request.FilterPattern, -1, pattern, 16) <= 0 ||
+        MultiByteToWideChar(CP_ACP, 0, request.DefaultExtension, -1, extension, 16) <= 0 ||
+        BuildFileTypeList(name, pattern, filter, 160) == 0 ||
+        MultiByteToWideChar(CP_ACP, 0, request.File, -1, file, MAX_PATH) <= 0) {
         return SaveFileFailed;
     }
 
-    OPENFILENAMEA chooser = {};
-    chooser.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    OPENFILENAMEW chooser = {};
+    chooser.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
     chooser.hwndOwner = Window(dialog);
     chooser.hInstance = AppInstance;
     chooser.lpstrFilter = filter;
-    chooser.lpstrFile = request.File;
-    chooser.nMaxFile = static_cast<DWORD>(request.FileCapacity);
+    chooser.lpstrFile = file;
+    chooser.nMaxFile =
+        static_cast<DWORD>(request.FileCapacity < MAX_PATH ? request.FileCapacity : MAX_PATH);
     chooser.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_SHAREAWARE | OFN_NOREADONLYRETURN |
                     OFN_NONETWORKBUTTON;
-    chooser.lpstrDefExt = request.DefaultExtension;
-    if (GetSaveFileNameA(&chooser)) {
-        return SaveFileChosen;
+    chooser.lpstrDefExt = extension;
+    if (!GetSaveFileNameW(&chooser)) {
+        return CommDlgExtendedError() == 0 ? SaveFileCancelled : SaveFileFailed;
     }
-    return CommDlgExtendedError() == 0 ? SaveFileCancelled : SaveFileFailed;
+    // The path in the ANSI code page; a character it lacks becomes "?", so that the run
+    // refuses the name rather than writing a look-alike's file. A path whose bytes exceed the
+    // buffer is refused, never cut.
+    const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, file, -1, request.File,
+                                          request.FileCapacity, "?", nullptr);
+    if (bytes <= 0) {
+        request.File[0] = '\0';
+        return SaveFileFailed;
+    }
+    return SaveFileChosen;
 }
 
 int ImeOpenStatus(DialogWindow control) {

@@ -2,6 +2,7 @@
 
 #include "catalog/font_job.h"
 #include "catalog/run_catalog.h"
+#include "files/replace_file.h"
 #include "resources/resource_ids.h"
 #include "settings/settings.h"
 #include "ui/field_guards.h"
@@ -13,9 +14,21 @@ namespace {
 // The output path of Run and Browse.
 char SaveFileBuffer[SaveFileBufferSize];
 
-// リッチテキスト形式 (*.rtf), code page 932.
-const char RtfFilterName[] = "\x83\x8a\x83\x62\x83\x60\x83\x65\x83\x4c\x83\x58\x83\x67\x8c\x60"
-                             "\x8e\xae (*.rtf)";
+// A failed run told to the user: the result's text, then what failed on which path and why,
+// as far as the run knows.
+DialogMessage FailureMessage(RunResult result, const RunReport& report, bool pathFits) {
+    if (result == RunNoMemory) {
+        // An empty list from no face at all says so; a list that could not grow needs no more.
+        return {IDS_NO_MEMORY, report.ListFull ? NoDetail : IDS_NO_FACE, nullptr, 0, 0};
+    }
+    if (!pathFits) {
+        return {IDS_CANNOT_CREATE, IDS_PATH_TOO_LONG, nullptr, 0, 0}; // the buffer holds it cut
+    }
+    const int detail = report.Output.Stage == ReplaceStageWrite     ? IDS_WRITE_DETAIL
+                       : report.Output.Stage == ReplaceStageReplace ? IDS_REPLACE_DETAIL
+                                                                    : IDS_CREATE_DETAIL;
+    return {IDS_CANNOT_CREATE, detail, SaveFileBuffer, report.Output.SystemError, 0};
+}
 
 void RunCommand(DialogWindow dialog, DialogWindow runButton) {
     // Enter arrives as Run even while the button is disabled; only an enabled button runs.
@@ -45,14 +58,12 @@ void RunCommand(DialogWindow dialog, DialogWindow runButton) {
     // instead of writing a file the user never named.
     const bool pathFits =
         ControlTextLength(DialogItem(dialog, IDC_SAVEFILE)) < static_cast<int>(SaveFileBufferSize);
-    const RunResult result = pathFits ? RunCatalog(job) : RunCannotCreateFile;
+    RunReport report = {};
+    const RunResult result = pathFits ? RunCatalog(job, &report) : RunCannotCreateFile;
 
     EnableControl(runButton, 1);
     if (result != RunOk) {
-        char message[64];
-        if (ResultMessage(result, message, sizeof message) == 0) {
-            ShowMessageBox(dialog, message, ProductName);
-        }
+        ShowMessageBox(dialog, FailureMessage(result, report, pathFits), ProductName);
         return;
     }
     job.SaveFileCapacity = SaveFileBufferSize;
@@ -63,7 +74,7 @@ void RunCommand(DialogWindow dialog, DialogWindow runButton) {
 void BrowseCommand(DialogWindow dialog) {
     GetItemText(dialog, IDC_SAVEFILE, SaveFileBuffer, SaveFileBufferSize);
     SaveFileRequest request = {};
-    request.FilterName = RtfFilterName;
+    request.FilterName = IDS_RTF_FILTER;
     request.FilterPattern = "*.rtf";
     request.DefaultExtension = "rtf";
     request.File = SaveFileBuffer;

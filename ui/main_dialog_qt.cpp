@@ -5,6 +5,7 @@
 #include "ui/main_dialog.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
@@ -17,12 +18,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionGroupBox>
 #include <QStylePainter>
+#include <QTranslator>
 #include <QValidator>
 
 #include <iterator>
@@ -34,12 +38,12 @@ enum class ControlKind { Label, Edit, PushButton, DefPushButton, GroupBox, Check
 struct TemplateControl {
     ControlKind Kind;
     int Id;
-    const char* Text; // UTF-8; null for the icon
+    const char* Text; // English (UTF-8), translated when shown; null for the icon
     int X, Y, Width, Height;
 };
 
 #define QT_CONTROL(kind, id, text, x, y, width, height)                                            \
-    {ControlKind::kind, id, text, x, y, width, height},
+    {ControlKind::kind, id, MAIN_DIALOG_EN text, x, y, width, height},
 #define QT_ICON(icon, id, x, y, width, height)                                                     \
     {ControlKind::Icon, id, nullptr, x, y, width, height},
 const TemplateControl Template[] = {MAIN_DIALOG_CONTROLS(QT_CONTROL, QT_ICON)};
@@ -242,6 +246,15 @@ protected:
     }
 };
 
+// top at alpha (0 to 255) over base, as the translucent colour would show there.
+QColor Over(const QColor& base, const QColor& top, int alpha) {
+    const auto mix = [alpha](int under, int over) {
+        return (under * (255 - alpha) + over * alpha + 127) / 255;
+    };
+    return QColor(mix(base.red(), top.red()), mix(base.green(), top.green()),
+                  mix(base.blue(), top.blue()));
+}
+
 // A group box's access key moves the focus to the first enabled tab stop after it, as the
 // dialog manager does; the toolkit's own goes back to the control last focused in the group.
 class TemplateGroupBox final : public QGroupBox {
@@ -262,6 +275,34 @@ protected:
             }
         }
         return true;
+    }
+
+    // Fusion draws the frame from a picture, and the toolkit's image reader loads every image
+    // format plugin to ask whether it reads that PNG (three libraries the dialog never draws
+    // with). The same frame is drawn here: an outline just below the title with its corners
+    // cut, a faint shade inside, in the colours that Fusion's translucent picture gives over
+    // the palette's window colour. Opaque rectangles only: a translucent or antialiased
+    // shape of this size is drawn by a pool of threads that the toolkit starts for it.
+    void paintEvent(QPaintEvent* event) override {
+        if (style()->name() != QLatin1String("fusion")) {
+            QGroupBox::paintEvent(event);
+            return;
+        }
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const QRect title =
+            style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+        const QColor window = palette().color(QPalette::Window);
+        const QColor outline = Over(window, QColor(117, 117, 117), 50);
+        const QRect frame(1, title.bottom() + 2, width() - 1, height() - title.bottom() - 2);
+        QStylePainter painter(this);
+        painter.fillRect(frame.adjusted(1, 1, -1, -1), Over(window, Qt::black, 3));
+        painter.fillRect(frame.left() + 1, frame.top(), frame.width() - 2, 1, outline);
+        painter.fillRect(frame.left() + 1, frame.bottom(), frame.width() - 2, 1, outline);
+        painter.fillRect(frame.left(), frame.top() + 1, 1, frame.height() - 2, outline);
+        painter.fillRect(frame.right(), frame.top() + 1, 1, frame.height() - 2, outline);
+        option.subControls &= ~QStyle::SC_GroupBoxFrame;
+        painter.drawComplexControl(QStyle::CC_GroupBox, option);
     }
 };
 
@@ -288,7 +329,7 @@ QAccessibleInterface* RuleAccessible(const QString&, QObject* object) {
 }
 
 QWidget* MakeControl(const TemplateControl& control, QWidget* parent) {
-    const QString text = control.Text != nullptr ? QString::fromUtf8(control.Text) : QString();
+    const QString text = control.Text != nullptr ? DialogText(control.Text) : QString();
     switch (control.Kind) {
     case ControlKind::Label: {
         auto* label = new QLabel(text, parent);
@@ -343,17 +384,69 @@ QWidget* MakeControl(const TemplateControl& control, QWidget* parent) {
     return nullptr;
 }
 
+// The dialog's face in its language: the wanted face and the language of the fallback.
+struct DialogFace {
+    const char* Wanted;
+    const char* Language;
+    int Points;
+};
+DialogFace FaceOfTheLanguage() {
+    return DialogInJapanese()
+               ? DialogFace{MAIN_DIALOG_FONT_NAME_JA, "ja", MAIN_DIALOG_FONT_POINTS_JA}
+               : DialogFace{MAIN_DIALOG_FONT_NAME_EN, "en", MAIN_DIALOG_FONT_POINTS_EN};
+}
+
 QFont DialogFont() {
+    const DialogFace face = FaceOfTheLanguage();
     char family[256];
     QFont font;
-    if (DialogFaceName(MAIN_DIALOG_FONT_NAME, family, sizeof family)) {
+    if (DialogFaceName(face.Wanted, face.Language, family, sizeof family)) {
         font.setFamily(QString::fromUtf8(family));
     }
-    font.setPointSize(MAIN_DIALOG_FONT_POINTS);
+    font.setPointSize(face.Points);
     return font;
 }
 
 } // namespace
+
+// The first of the user's languages that the program has: Japanese, or English, its own; a
+// language it lacks is passed over. Read from the environment as the toolkit reads it, so it
+// is known before the toolkit starts.
+bool DialogInJapanese() {
+    static const bool japanese = [] {
+        for (const QString& language : QLocale().uiLanguages()) {
+            if (language.startsWith(QLatin1String("en"))) {
+                return false;
+            }
+            if (language.startsWith(QLatin1String("ja"))) {
+                return true;
+            }
+        }
+        return false;
+    }();
+    return japanese;
+}
+
+void LookUpMainDialogFaceAhead() {
+    const DialogFace face = FaceOfTheLanguage();
+    LookUpDialogFaceAhead(face.Wanted, face.Language);
+}
+
+// The dialog's translation, made from the template's texts at build time (the program's
+// resources hold it), installed once the toolkit runs.
+QString DialogText(const char* english) {
+    static bool installed = false;
+    if (!installed && DialogInJapanese() && qApp != nullptr) {
+        installed = true;
+        auto* translation = new QTranslator(qApp);
+        if (translation->load(QStringLiteral(":/tavik/i18n/tavik_ja.qm"))) {
+            QCoreApplication::installTranslator(translation);
+        } else {
+            delete translation;
+        }
+    }
+    return QCoreApplication::translate("", english);
+}
 
 QDialog* CreateMainDialog() {
     if (Dialog != nullptr) {
@@ -375,6 +468,11 @@ QDialog* CreateMainDialog() {
     Units = {(letters / 26 + 1) / 2, metrics.height()};
     Dialog->setFixedSize(PixelsX(MAIN_DIALOG_WIDTH), PixelsY(MAIN_DIALOG_HEIGHT));
 
+    // While the controls are made, the application's font is the dialog's: an edit lays out
+    // its empty text in the application's font before it takes its parent's, which would load
+    // the desktop's face for that alone.
+    const QFont desktopFont = QApplication::font();
+    QApplication::setFont(font);
     QWidget* previousStop = nullptr;
     for (int i = 0; i < ControlCount; ++i) {
         const TemplateControl& control = Template[i];
@@ -408,10 +506,11 @@ QDialog* CreateMainDialog() {
             widget->setFocusPolicy(Qt::NoFocus);
         }
     }
+    QApplication::setFont(desktopFont); // a message box or the chooser takes the desktop's
     // A label's access key moves the focus to the next control in the tab order.
     for (int i = 0; i < ControlCount; ++i) {
         if (Template[i].Kind != ControlKind::Label ||
-            QString::fromUtf8(Template[i].Text).indexOf('&') < 0) {
+            DialogText(Template[i].Text).indexOf('&') < 0) {
             continue;
         }
         for (int next = i + 1; next < ControlCount; ++next) {

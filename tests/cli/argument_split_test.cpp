@@ -10,6 +10,8 @@
 #include <vector>
 
 #ifdef _WIN32
+#include "support/program_output_win32.h"
+
 #include <windows.h>
 
 #include <cstdlib>
@@ -109,36 +111,9 @@ struct PrintArgvOnRequest {
 std::string ChildArguments(const std::string& line) {
     wchar_t program[MAX_PATH];
     GetModuleFileNameW(nullptr, program, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(program) + L"\" ";
-    command += std::wstring(line.begin(), line.end()); // ASCII
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW start = {};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdOutput = writeEnd;
-    start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION child = {};
     SetEnvironmentVariableA("TAVIK_PRINT_ARGV", "1");
-    const BOOL started = CreateProcessW(program, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &start, &child);
+    const std::string output = ProgramOutput(program, std::wstring(line.begin(), line.end()));
     SetEnvironmentVariableA("TAVIK_PRINT_ARGV", nullptr);
-    CloseHandle(writeEnd);
-    std::string output;
-    if (started) {
-        char buffer[512];
-        DWORD got = 0;
-        while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-            output.append(buffer, got);
-        }
-        WaitForSingleObject(child.hProcess, INFINITE);
-        CloseHandle(child.hProcess);
-        CloseHandle(child.hThread);
-    }
-    CloseHandle(readEnd);
-    EXPECT_TRUE(started);
     return output;
 }
 

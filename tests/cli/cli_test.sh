@@ -118,6 +118,7 @@ any characters in a path|native|0|-o Bücher.rtf||Bücher.rtf|/Bücher\.rtf: [0-
 Hangul and an emoji|native|0|-o 한국어😀.rtf||한국어😀.rtf|/한국어😀\.rtf: [0-9]+ faces|/한국어😀\.rtf: [0-9]+ 書体|
 bytes that are no UTF-8|native|0|-o "$latin1_name"||"$latin1_name"|\.rtf: [0-9]+ faces|\.rtf: [0-9]+ 書体|
 the longest path|both|0|-o "$long259"|mkdir "$long_folder"|"$long_folder"|\.rtf: [0-9]+ faces|\.rtf: [0-9]+ 書体|test -s "$long259"
+a current folder outside the code page|wine|0|-o t.rtf|mkdir Zoë; cd Zoë|t.rtf|Zo.\\t\.rtf: [0-9]+ faces|Zo.\\t\.rtf: [0-9]+ 書体|
 a symbolic link stays one|wine|0|-o t.rtf|printf old >real.rtf; ln -s real.rtf t.rtf|real.rtf t.rtf|t\.rtf: [0-9]+ faces|t\.rtf: [0-9]+ 書体|test -L t.rtf && grep -aq fonttbl real.rtf
 a Japanese path|wine|0|-o ソ表.rtf||ソ表.rtf|ソ表\.rtf: [0-9]+ faces|ソ表\.rtf: [0-9]+ 書体|
 unknown option|both|64|--frobnicate|||^tavik-catalog: --frobnicate: unknown option$|^tavik-catalog: --frobnicate: 不明なオプションです$|
@@ -187,8 +188,9 @@ while IFS='|' read -r what where status arguments setup files english japanese c
   [ "$where" = both ] || [ "$where" = "$platform" ] || continue
   for locale in C ja_JP.UTF-8; do
     # Under Wine the C locale's ANSI code page is 1252: a Japanese argument cannot reach the
-    # program (the C runtime maps it to look-alike characters).
-    if [ "$platform" = wine ] && [ "$locale" = C ] && LC_ALL=C grep -q '[^ -~]' <<<"$arguments"; then
+    # program (the C runtime maps it to look-alike characters), and Wine reads the UTF-8 of a
+    # name that the setup makes as that code page's characters.
+    if [ "$platform" = wine ] && [ "$locale" = C ] && LC_ALL=C grep -q '[^ -~]' <<<"$arguments$setup"; then
       continue
     fi
     n=$((n + 1))

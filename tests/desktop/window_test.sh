@@ -2,6 +2,8 @@
 # tavik's window on a virtual display of its own, driven with the keyboard:
 #   - its WM_CLASS is the one the desktop entry names (StartupWMClass), so a dock finds the
 #     entry and its icon;
+#   - shown, it has loaded no image format plugin (the dialog draws PNG only, which the
+#     toolkit reads itself) and no network library (its one-copy socket is a plain one);
 #   - Escape closes it and the program ends with 0 (the debug build: with no report of
 #     LeakSanitizer either);
 #   - SIGTERM ends it with 0 while a message box is open, SIGINT while the chooser is open,
@@ -58,6 +60,11 @@ class=$(xprop -id "$dialog" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS(STRING) =
 wanted=$(sed -n 's/^StartupWMClass=//p' "$entry")
 check "the desktop entry names a window class" test -n "$wanted"
 check "the window's class is the entry's StartupWMClass ($class)" test "$class" = "$wanted"
+
+libraries=$(grep -oE '/[^ ]+\.so[^ ]*' "/proc/$pid/maps" | sort -u)
+check "it has loaded the toolkit ($(wc -l <<<"$libraries") libraries)" grep -q 'libQt6Widgets' <<<"$libraries"
+check "but no image format plugin" test -z "$(grep '/imageformats/' <<<"$libraries")"
+check "and no network library" test -z "$(grep -E 'libQt6Network|libproxy|libgssapi|libkrb5' <<<"$libraries")"
 
 xdotool key --clearmodifiers Escape
 wait_for_end

@@ -97,12 +97,14 @@ def run(tool, fonts, kills, work):
     run_time = max(took[2:])  # the first runs make fontconfig's cache too
 
     rng = random.Random(20240611)
-    figures = {"catalogue": [0, 0, 0, 0], "face cache": [0, 0, 0, 0]}  # old, new, neither, left
+    # old, new, neither, kills that left a temporary file, next runs that left one still
+    figures = {"catalogue": [0, 0, 0, 0, 0], "face cache": [0, 0, 0, 0, 0]}
     failures = 0
     job = 0
     for kill in range(kills):
         job = 1 - job
         before = (read(target), read(cache))
+        there = {target: set(beside(target)), cache: set(beside(cache))}
         process = start(job)
         time.sleep(rng.uniform(0, 1.2 * run_time))
         process.send_signal(signal.SIGKILL)
@@ -111,7 +113,7 @@ def run(tool, fonts, kills, work):
                                      ("face cache", cache, before[1], caches[job])):
             now = read(path)
             counts = figures[what]
-            counts[3] += 1 if beside(path) else 0  # killed between naming and renaming
+            counts[3] += 1 if set(beside(path)) - there[path] else 0
             if now == new:
                 counts[1] += 1
             elif now == old:
@@ -129,14 +131,17 @@ def run(tool, fonts, kills, work):
             failures += 1
             print("FAIL: the run after kill %d: exit %d, %s" %
                   (kill, process.returncode, said.decode().strip()))
+        for what, path in (("catalogue", target), ("face cache", cache)):
+            figures[what][4] += 1 if beside(path) else 0
         if others():
             failures += 1
             print("FAIL: the run after kill %d left %s" % (kill, " ".join(others())))
 
-    for what, (old, new, neither, left) in figures.items():
+    for what, (old, new, neither, left, remained) in figures.items():
         print("%s: %d kills: the old file %d times, the new %d, neither %d; a temporary file "
-              "left by %d kills, none after the next run" % (what, kills, old, new, neither, left))
-    for what, (old, new, _, _) in figures.items():
+              "left by %d kills, by %d of the runs after them" %
+              (what, kills, old, new, neither, left, remained))
+    for what, (old, new, _, _, _) in figures.items():
         if old == 0 or new == 0:
             failures += 1
             print("FAIL: no kill left the %s %s: the kills miss its replacement" %

@@ -7,6 +7,7 @@
 #include "files/replace_file.h"
 #include "settings/settings.h"
 #include "support/file_bytes.h"
+#include "support/held_file.h"
 #include "tests/files/system_calls.h"
 
 #include <gtest/gtest.h>
@@ -262,17 +263,6 @@ TEST_F(ReplaceFile, TheFileIsFlushedBeforeTheRenameAndTheFolderAfter) {
     ASSERT_EQ(SaveSettings(job), 1);
     EXPECT_EQ(flushesAndNames(Trace()), byRename) << "the stored options";
     unsetenv("XDG_CONFIG_HOME");
-}
-
-// A writer's lock, as a live replacement holds it on its temporary file: an open file
-// description of its own, which ends with close or with its process.
-int HoldLikeAWriter(const fs::path& path) {
-    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    EXPECT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0) << path;
-    return fd;
 }
 
 // A process that holds the lock on path until it is killed; where ownNamespace is set and the

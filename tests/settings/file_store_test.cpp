@@ -1,6 +1,7 @@
 // The per-user file store: its file, damaged files, crashes, kills, full disks and links.
 #include "settings/key_store.h"
 #include "support/file_bytes.h"
+#include "support/held_file.h"
 #include "tests/settings/save_loop_jobs.h"
 #include "tests/settings/store_fixture.h"
 
@@ -535,17 +536,6 @@ TEST_F(FileStore, AKillAtAnyMomentOfASaveLeavesTheOldOrTheNewFile) {
                  "%d kills: %d inside a save; the first job's file %d times, the second's %d, "
                  "neither %d; a temporary file left by %d, none after the next save\n",
                  kills, killedInsideASave, seen[0], seen[1], mixed, leftByAKill);
-}
-
-// A writer's lock on a file, as a live save holds it on its temporary file: an open file
-// description of its own, which ends with close or with its process.
-int HoldLikeAWriter(const fs::path& path) {
-    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    EXPECT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0) << path;
-    return fd;
 }
 
 TEST_F(FileStore, ATemporaryFileLeftByAKilledSaveIsIgnoredAndClearedAway) {

@@ -64,6 +64,10 @@ cp /etc/apt/sources.list.d/*.sources "$root/etc/apt/sources.list.d/" 2>/dev/null
 [ -f /etc/apt/sources.list ] && cp /etc/apt/sources.list "$root/etc/apt/"
 find /etc/apt/apt.conf.d -maxdepth 1 -type f -exec cp {} "$root/etc/apt/apt.conf.d/" \;
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The new system's root is a mount point, as a machine's is: a mount namespace made inside it
+# (as the desktop program's runtime folder test makes) changes the propagation of its root.
+mount --bind "$root" "$root"
+mounted+=("$root")
 for m in proc sys dev dev/pts; do
   mkdir -p "$root/$m"
   case $m in
@@ -74,8 +78,11 @@ for m in proc sys dev dev/pts; do
   mounted+=("$root/$m")
 done
 
-# The project's files as they are in the work tree, without any build.
-mkdir -p "$root/src"
+# The project's files as they are in the work tree, without any build, in a clone of its
+# commit: a user's copy is a clone, with git (the release tests take their time stamps from the
+# commit). A time stamp given instead through SOURCE_DATE_EPOCH would reach every test, and
+# under it fontconfig writes no cache for a font folder newer than it.
+git clone -q --no-hardlinks "$source_dir" "$root/src"
 git -C "$source_dir" ls-files -z | (cd "$source_dir" && tar --null -T - -cf -) | tar -xf - -C "$root/src"
 
 in_root() {
@@ -90,9 +97,13 @@ installed_kib() {
 
 source "$source_dir/tests/support/check.sh"
 
+in_root "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+  --no-install-recommends git" >"$folder/git.log" 2>&1 \
+  || { tail -20 "$folder/git.log"; echo "check_setup_split: git did not install" >&2; exit 1; }
+
 if [ -n "$font_packages" ]; then
   echo "check: installing the fonts $font_packages"
-  in_root "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+  in_root "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
     --no-install-recommends $font_packages" >"$folder/fonts.log" 2>&1 \
     || { tail -20 "$folder/fonts.log"; echo "check_setup_split: the fonts did not install" >&2; exit 1; }
   in_root "dpkg -L $font_packages" | grep -E '[.](ttf|ttc|otf|otc|pfb)$' >"$folder/fonts.txt" || true
@@ -126,9 +137,7 @@ if [ -n "$with_tests" ]; then
   before=$(installed_kib)
   start=$(date +%s)
   status=0
-  # The copy is no git checkout: the release archive takes its time stamps from the commit.
-  epoch=$(git -C "$source_dir" log -1 --format=%ct)
-  in_root "cd /src && SOURCE_DATE_EPOCH=$epoch bash scripts/test.sh" >"$folder/test.log" 2>&1 || status=$?
+  in_root "cd /src && bash scripts/test.sh" >"$folder/test.log" 2>&1 || status=$?
   echo "check: scripts/test.sh took $(($(date +%s) - start)) s; installed $(( ($(installed_kib) - before) / 1024 )) MiB more"
   sed -n '/^=== test: summary/,$p' "$folder/test.log"
   check "the second command runs every test green" test "$status" -eq 0

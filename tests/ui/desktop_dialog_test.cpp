@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -44,11 +45,13 @@ namespace {
 
 struct TemplateRect {
     int Id;
-    const char* Text; // null for the icon
+    const char* English; // null for the icon
+    const char* Japanese;
     int X, Y, Width, Height;
 };
-#define RECT_OF_CONTROL(kind, id, text, x, y, width, height) {id, text, x, y, width, height},
-#define RECT_OF_ICON(icon, id, x, y, width, height) {id, nullptr, x, y, width, height},
+#define RECT_OF_CONTROL(kind, id, text, x, y, width, height)                                       \
+    {id, MAIN_DIALOG_EN text, MAIN_DIALOG_JA text, x, y, width, height},
+#define RECT_OF_ICON(icon, id, x, y, width, height) {id, nullptr, nullptr, x, y, width, height},
 const TemplateRect TemplateRects[] = {MAIN_DIALOG_CONTROLS(RECT_OF_CONTROL, RECT_OF_ICON)};
 
 class DesktopDialog : public ::testing::Test {
@@ -105,12 +108,40 @@ protected:
     QDialog* Dialog = nullptr;
 };
 
+// The language follows the user's: TAVIK_EXPECTED_LANGUAGE names the one this run's locale
+// must give (ctest runs the test under a Japanese, an English and the C locale).
+bool ExpectJapanese() {
+    const char* expected = std::getenv("TAVIK_EXPECTED_LANGUAGE");
+    EXPECT_NE(expected, nullptr) << "run by ctest, with the locale and the language it gives";
+    return expected != nullptr && std::string(expected) == "ja";
+}
+
+TEST_F(DesktopDialog, TheDialogSpeaksTheUsersLanguage) {
+    const bool japanese = ExpectJapanese();
+    EXPECT_EQ(DialogInJapanese(), japanese);
+    for (int i = 0; i < static_cast<int>(std::size(TemplateRects)); ++i) {
+        SCOPED_TRACE(i);
+        QWidget* widget = TemplateControlWidget(i);
+        const TemplateRect& control = TemplateRects[i];
+        if (control.English != nullptr && qobject_cast<QLineEdit*>(widget) == nullptr) {
+            EXPECT_EQ(TextOf(widget).toStdString(), japanese ? control.Japanese : control.English);
+        }
+    }
+    // Spot checks of the words themselves, independent of the template.
+    EXPECT_EQ(TextOf(ControlWidget(IDOK)).toStdString(), japanese ? "実行(&G)" : "&Generate");
+    EXPECT_EQ(TextOf(ControlWidget(IDC_DBCS)).toStdString(),
+              japanese ? "日本語フォントも出力(&J)" : "List &Japanese fonts");
+}
+
 TEST_F(DesktopDialog, TheTemplateIsLaidOutInDialogUnitsOfItsFace) {
+    const bool japanese = DialogInJapanese();
     char family[256];
-    ASSERT_TRUE(DialogFaceName(MAIN_DIALOG_FONT_NAME, family, sizeof family));
+    ASSERT_TRUE(DialogFaceName(japanese ? MAIN_DIALOG_FONT_NAME_JA : MAIN_DIALOG_FONT_NAME_EN,
+                               japanese ? "ja" : "en", family, sizeof family));
+    // The same face, whichever of its names (fontconfig gives the locale's) each side uses.
     const QFontInfo face(Dialog->font());
-    EXPECT_EQ(face.family().toStdString(), family);
-    EXPECT_EQ(face.pointSize(), MAIN_DIALOG_FONT_POINTS);
+    EXPECT_EQ(face.family(), QFontInfo(QFont(QString::fromUtf8(family))).family()) << family;
+    EXPECT_EQ(face.pointSize(), japanese ? MAIN_DIALOG_FONT_POINTS_JA : MAIN_DIALOG_FONT_POINTS_EN);
 
     // The dialog manager's base units: the average width of the 52 letters, the height.
     const QFontMetrics metrics(Dialog->font());
@@ -134,14 +165,11 @@ TEST_F(DesktopDialog, TheTemplateIsLaidOutInDialogUnitsOfItsFace) {
         EXPECT_EQ(ControlId(widget), control.Id);
         EXPECT_EQ(widget->window(), Dialog);
         EXPECT_EQ(widget->mapTo(Dialog, QPoint(0, 0)), QPoint(x(control.X), y(control.Y)));
-        if (control.Text == nullptr) {
+        if (control.English == nullptr) {
             const int frame = 2 * static_cast<QFrame*>(widget)->frameWidth();
             EXPECT_EQ(widget->size(), QSize(32 + frame, 32 + frame));
         } else {
             EXPECT_EQ(widget->size(), QSize(x(control.Width), y(control.Height)));
-            if (qobject_cast<QLineEdit*>(widget) == nullptr) {         // the edits hold the options
-                EXPECT_EQ(TextOf(widget).toStdString(), control.Text); // access keys as "(&F)"
-            }
         }
     }
     EXPECT_EQ(TemplateControlWidget(static_cast<int>(std::size(TemplateRects))), nullptr);
@@ -243,7 +271,7 @@ TEST_F(DesktopDialog, AChosenPathFitsTheBufferWithItsTerminatorOrIsRefused) {
         const QByteArray initial = base + "tk.rtf";
         std::memcpy(file.get(), initial.constData(), static_cast<size_t>(initial.size()) + 1);
         const std::string before(file.get(), capacity);
-        SaveFileRequest request = {"RTF (*.rtf)", "*.rtf", "rtf", file.get(), capacity};
+        SaveFileRequest request = {IDS_RTF_FILTER, "*.rtf", "rtf", file.get(), capacity};
 
         bool answered = false;
         int waited = 0;

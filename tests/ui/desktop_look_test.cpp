@@ -235,7 +235,7 @@ TEST_F(DesktopLook, TheChoosersColumnsFitTheirContents) {
         Open(c.Which);
         QByteArray file = QFile::encodeName(folder.filePath(QStringLiteral("tk.rtf")));
         file.resize(260);
-        SaveFileRequest request = {"RTF (*.rtf)", "*.rtf", "rtf", file.data(), 260};
+        SaveFileRequest request = {IDS_RTF_FILTER, "*.rtf", "rtf", file.data(), 260};
         bool looked = false;
         QTimer poll;
         poll.setInterval(20);

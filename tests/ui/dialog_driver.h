@@ -25,9 +25,11 @@
 // faces a run finds.
 //
 // The contract every driver keeps:
-// - Texts cross this interface as the logic holds them: code page 932 bytes. A driver over a
-//   toolkit of another encoding converts both ways (and types a double-byte character as one
-//   character, as an input method commits it).
+// - The fields' texts cross this interface as the logic holds them where the code page is 932:
+//   code page 932 bytes. A driver over a toolkit of another encoding converts both ways (and
+//   types a double-byte character as one character, as an input method commits it). What the
+//   dialog says itself (a message box, the chooser's file types) reads as the user reads it,
+//   in UTF-8, in the language the dialog shows (DialogShowsJapanese).
 // - Controls are named by their identifiers (resources/resource_ids.h, IDOK is Run and
 //   IDCANCEL is Close). The Japanese sample's label is IDC_ADDSAMPLE_LABEL.
 // - Every action is a user's: a disabled control (or one in a disabled dialog) takes no
@@ -107,7 +109,7 @@ inline StoredOptions StoredJob(uint32_t nameSize, uint32_t sampleSize, const std
     return options;
 }
 
-// A message box the dialog showed (and the driver dismissed).
+// A message box the dialog showed (and the driver dismissed); its texts in UTF-8.
 struct SeenMessageBox {
     std::string Text;
     std::string Caption;
@@ -117,15 +119,15 @@ struct SeenMessageBox {
 
 // What one save-file chooser was asked, as far as the driver sees it.
 struct SeenChooser {
-    std::vector<std::string> FileTypes; // the names of its file-type list, in order
+    std::vector<std::string> FileTypes; // the names of its file-type list, in order (UTF-8)
     std::string Pattern;                // of the file type shown first ("*.rtf"); "" unseen
     std::string DefaultExtension;       // "" unseen
     std::string InitialName;            // the file name it opened with (its folder apart)
     int FileCapacity = -1;              // bytes it may write as the path; -1 unseen
     int AskedToReplace = -1;            // asked before taking an existing file: 1 or 0; -1 unseen
     // As the system's chooser was handed them, where the driver sees the call: the whole
-    // file-type list through its closing terminator ("" unseen) and the Win32 chooser's
-    // OFN_ flags (-1 unseen).
+    // file-type list through its closing terminator, in UTF-8 ("" unseen), and the Win32
+    // chooser's OFN_ flags (-1 unseen).
     std::string FilterList;
     int64_t Flags = -1;
 };
@@ -139,8 +141,14 @@ struct ChooserAnswer {
 };
 
 // Fresh state before each rule: no dialog open, nothing stored, no message box or chooser
-// seen or answered. Checks what the driver needs (a display, the Japanese code page).
+// seen or answered. Checks what the driver needs (a display).
 void ResetDialogDriver();
+// The language the dialog shows its texts in: Japanese, or else English.
+bool DialogShowsJapanese();
+// Whether the fields hold Japanese text: the system's code page is 932. Where it is not, a
+// character that code page lacks never reaches the logic, and the rules that type Japanese
+// have nothing to check.
+bool FieldsHoldJapanese();
 // Writes the stored options (Present false: removes them) without the code under test,
 // where the driver can.
 void PresetStore(const StoredOptions& options);

@@ -19,6 +19,14 @@ void ResetDialogDriver() {
     MemoryStoreReset();
 }
 
+bool DialogShowsJapanese() {
+    return true; // the fake shows the Japanese texts
+}
+
+bool FieldsHoldJapanese() {
+    return true; // the logic's texts are code page 932 bytes
+}
+
 void PresetStore(const StoredOptions& options) {
     MemoryStoreReset();
     if (!options.Present) {

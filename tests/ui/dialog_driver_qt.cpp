@@ -88,10 +88,6 @@ std::string Held(int id, const QString& text) {
     return Convert("CP932", "UTF-8", text.toStdString());
 }
 
-std::string Cp932(const QString& text) {
-    return Held(0, text);
-}
-
 QWidget* Item(int id) {
     return Dialog != nullptr ? ControlWidget(id) : nullptr;
 }
@@ -120,8 +116,8 @@ QAbstractButton* ButtonOfRole(QDialogButtonBox* box, QDialogButtonBox::ButtonRol
 }
 
 void AnswerMessageBox(QMessageBox* box, SeenMessageBox& seen) {
-    seen.Text = Cp932(box->text());
-    seen.Caption = Cp932(box->windowTitle());
+    seen.Text = box->text().toStdString();
+    seen.Caption = box->windowTitle().toStdString();
     seen.Buttons = static_cast<int>(box->buttons().size());
     seen.ShowsIcon = box->icon() != QMessageBox::NoIcon || !box->iconPixmap().isNull() ? 1 : 0;
     QAbstractButton* button = box->button(QMessageBox::Yes);
@@ -138,7 +134,7 @@ void AnswerMessageBox(QMessageBox* box, SeenMessageBox& seen) {
 void AnswerChooserWindow(QFileDialog* chooser) {
     SeenChooser seen;
     for (const QString& filter : chooser->nameFilters()) {
-        seen.FileTypes.push_back(Cp932(filter));
+        seen.FileTypes.push_back(filter.toStdString());
     }
     const QString first = chooser->nameFilters().value(0);
     const int open = first.lastIndexOf(QLatin1Char('('));
@@ -257,6 +253,15 @@ void ResetDialogDriver() {
     CloseDialog();
     DeleteStoreThroughKeyStore();
     Answers.clear();
+}
+
+bool DialogShowsJapanese() {
+    EnsureApplication();
+    return DialogInJapanese(); // which the locale chooses: the desktop dialog's test checks it
+}
+
+bool FieldsHoldJapanese() {
+    return true; // the logic's texts are code page 932 whatever the locale
 }
 
 void PresetStore(const StoredOptions& options) {

@@ -41,12 +41,31 @@ bool Usable(HWND control) {
            control != nullptr && IsWindowEnabled(control);
 }
 
-std::wstring Wide(const std::string& text) {
+// The rules' texts are code page 932 whatever the system's code page; what the dialog says
+// reads as UTF-8. Both convert here on their own, not through the code under test.
+std::wstring WideOf(UINT codePage, const std::string& text) {
     const int length =
-        MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+        MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
     return wide;
+}
+
+std::string NarrowOf(UINT codePage, const std::wstring& wide) {
+    const int length = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), &text[0], length,
+                        nullptr, nullptr);
+    return text;
+}
+
+std::wstring Wide(const std::string& text) {
+    return WideOf(932, text);
+}
+
+std::string Utf8(const std::wstring& wide) {
+    return NarrowOf(CP_UTF8, wide);
 }
 
 std::string ClassOf(HWND window) {
@@ -75,30 +94,30 @@ HWND ChildOfClass(HWND parent, const char* className) {
 }
 
 // What the program hands the system's chooser, recorded on the way: this program's import of
-// GetSaveFileNameA is pointed at a recorder that calls the real one.
-using SaveFileNameCall = BOOL(WINAPI*)(LPOPENFILENAMEA);
+// GetSaveFileNameW is pointed at a recorder that calls the real one.
+using SaveFileNameCall = BOOL(WINAPI*)(LPOPENFILENAMEW);
 SaveFileNameCall SystemGetSaveFileName = nullptr;
 
 // The list of name and pattern pairs through its empty closing entry, read no further than
-// a bound (a list without its closing terminator reads as far as the bytes behind it go).
-std::string FilterListOf(const char* list) {
-    std::string bytes;
+// a bound (a list without its closing terminator reads as far as the units behind it go).
+std::wstring FilterListOf(const wchar_t* list) {
+    std::wstring units;
     for (size_t at = 0; list != nullptr && at < 1024; ++at) {
-        bytes += list[at];
-        if (list[at] == '\0' && (at == 0 || list[at - 1] == '\0')) {
+        units += list[at];
+        if (list[at] == L'\0' && (at == 0 || list[at - 1] == L'\0')) {
             break;
         }
     }
-    return bytes;
+    return units;
 }
 
-BOOL WINAPI RecordSaveFileName(LPOPENFILENAMEA request) {
+BOOL WINAPI RecordSaveFileName(LPOPENFILENAMEW request) {
     SeenChooser seen;
-    seen.FilterList = FilterListOf(request->lpstrFilter);
+    seen.FilterList = Utf8(FilterListOf(request->lpstrFilter));
     if (request->lpstrFilter != nullptr) {
-        seen.Pattern = request->lpstrFilter + std::strlen(request->lpstrFilter) + 1;
+        seen.Pattern = Utf8(request->lpstrFilter + wcslen(request->lpstrFilter) + 1);
     }
-    seen.DefaultExtension = request->lpstrDefExt != nullptr ? request->lpstrDefExt : "";
+    seen.DefaultExtension = request->lpstrDefExt != nullptr ? Utf8(request->lpstrDefExt) : "";
     seen.FileCapacity = static_cast<int>(request->nMaxFile);
     seen.Flags = request->Flags;
     seen.AskedToReplace = 0;
@@ -111,7 +130,7 @@ void RecordChooserCalls() {
     if (SystemGetSaveFileName != nullptr) {
         return;
     }
-    const FARPROC system = GetProcAddress(LoadLibraryA("comdlg32.dll"), "GetSaveFileNameA");
+    const FARPROC system = GetProcAddress(LoadLibraryA("comdlg32.dll"), "GetSaveFileNameW");
     BYTE* image = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
@@ -132,7 +151,7 @@ void RecordChooserCalls() {
             VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, protection, &protection);
         }
     }
-    ASSERT_NE(SystemGetSaveFileName, nullptr) << "GetSaveFileNameA among this program's imports";
+    ASSERT_NE(SystemGetSaveFileName, nullptr) << "GetSaveFileNameW among this program's imports";
 }
 
 // A message box: its texts and buttons, then a click on its button (Yes where it asks).
@@ -142,7 +161,7 @@ void AnswerMessageBox(HWND box, SeenMessageBox& seen) {
         HWND Yes;
         HWND First;
     } parts = {&seen, nullptr, nullptr};
-    seen.Caption = WindowTextA(box);
+    seen.Caption = Utf8(WindowTextW(box));
     seen.Buttons = 0;
     seen.ShowsIcon = 0;
     EnumChildWindows(
@@ -164,7 +183,7 @@ void AnswerMessageBox(HWND box, SeenMessageBox& seen) {
                 if ((style & SS_TYPEMASK) == SS_ICON && SendMessageA(child, STM_GETICON, 0, 0)) {
                     p.Seen->ShowsIcon = 1;
                 }
-                const std::string text = WindowTextA(child);
+                const std::string text = Utf8(WindowTextW(child));
                 if (!text.empty()) {
                     p.Seen->Text += p.Seen->Text.empty() ? text : "\n" + text;
                 }
@@ -192,11 +211,11 @@ void AnswerChooserWindow(HWND chooser) {
     HWND types = GetDlgItem(chooser, cmb1);
     const LRESULT count = SendMessageA(types, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-        char text[256] = {};
-        if (SendMessageA(types, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(sizeof text)) {
-            SendMessageA(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        wchar_t text[256] = {};
+        if (SendMessageW(types, CB_GETLBTEXTLEN, i, 0) < 256) {
+            SendMessageW(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
         }
-        seen.FileTypes.push_back(text);
+        seen.FileTypes.push_back(Utf8(text));
     }
     // The name box: an edit inside a combo box, both numbered cmb13 (or the edit alone).
     HWND nameBox = GetDlgItem(chooser, cmb13);
@@ -204,7 +223,7 @@ void AnswerChooserWindow(HWND chooser) {
     if (nameEdit == nullptr) {
         nameEdit = nameBox;
     }
-    seen.InitialName = WindowTextA(nameEdit);
+    seen.InitialName = NarrowOf(932, WindowTextW(nameEdit));
 
     ChooserAnswer answer = {ChooserAnswer::Cancel, ""};
     if (!Answers.empty()) {
@@ -320,7 +339,6 @@ void WriteValue(HKEY key, int index, const StoredOptions& options) {
 } // namespace
 
 void ResetDialogDriver() {
-    ASSERT_EQ(GetACP(), 932u) << "run under Wine with LANG=ja_JP.UTF-8";
     CloseDialog();
     if (StartFolder.empty()) {
         char folder[MAX_PATH] = {};
@@ -331,6 +349,14 @@ void ResetDialogDriver() {
     RecordChooserCalls();
     DeleteStore();
     Answers.clear();
+}
+
+bool DialogShowsJapanese() {
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
+
+bool FieldsHoldJapanese() {
+    return GetACP() == 932;
 }
 
 void PresetStore(const StoredOptions& options) {
@@ -384,8 +410,8 @@ void OpenDialog() {
     CloseDialog();
     AppInstance = GetModuleHandleA(nullptr);
     Act([] {
-        Dialog =
-            CreateDialogParamA(AppInstance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc, 0);
+        Dialog = CreateDialogIndirectParamW(AppInstance, MainDialogTemplate(), nullptr,
+                                            MainDialogProc, 0);
     });
     ASSERT_NE(Dialog, nullptr) << "no display? run through scripts/with-wine.sh";
 }
@@ -513,7 +539,7 @@ void PressCloseBox() {
 }
 
 void SetText(int id, const std::string& text) {
-    Act([&] { SetDlgItemTextA(Dialog, id, text.c_str()); });
+    Act([&] { SetDlgItemTextW(Dialog, id, Wide(text).c_str()); });
 }
 
 void SetChecked(int id, bool checked) {
@@ -536,7 +562,7 @@ void SetImeOpen(int id, bool open) {
 }
 
 std::string TextOf(int id) {
-    return ItemText(Dialog, id);
+    return NarrowOf(932, WindowTextW(Item(id)));
 }
 
 int CaretOf(int id) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the dialog's rules share: the texts they type and expect (code page 932), the faces a
+// What the dialog's rules share: the texts they type (code page 932) and expect, the faces a
 // run finds, and the fixture that gives each rule a fresh driver.
 
 #include "dialog_driver.h"
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -24,13 +25,46 @@ const std::string JapaneseSample = "\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x83\x54\x83
                                    "\x83\x8b ABC"; // 日本語のサンプル ABC
 const std::string FullWidthOne = "\x82\x50";       // １
 const std::string Kanji = "\x8a\xbf";              // 漢
-const std::string CannotCreate =
-    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8d\xec\x90\xac\x82\xc5"
-    "\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42"; // ファイルを作成できません。
-const std::string NoMemory = "\x8d\xec\x8b\xc6\x97\x70\x82\xcc\x83\x81\x83\x82\x83\x8a\x82\xf0"
-                             "\x8a\x6d\x95\xdb\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42";
-const std::string RtfFilter = "\x83\x8a\x83\x62\x83\x60\x83\x65\x83\x4c\x83\x58\x83\x67\x8c\x60"
-                              "\x8e\xae (*.rtf)"; // リッチテキスト形式 (*.rtf)
+
+// A Japanese text where the fields hold Japanese, else one of single bytes that the rule
+// treats alike.
+inline std::string JapaneseOr(const std::string& japanese, const std::string& other) {
+    return FieldsHoldJapanese() ? japanese : other;
+}
+// True for a text the fields cannot hold where the code page is not 932: a case of it has
+// nothing to check there.
+inline bool OutsideTheFields(const std::string& text) {
+    if (FieldsHoldJapanese()) {
+        return false;
+    }
+    for (unsigned char byte : text) {
+        if (byte >= 0x80) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the dialog says, as the user reads it (UTF-8), in the language it shows: Japanese on
+// a Japanese interface, English on every other.
+inline std::string Said(const char* english, const char* japanese) {
+    return DialogShowsJapanese() ? japanese : english;
+}
+inline std::string CannotCreate() {
+    return Said("Cannot create the file.", "ファイルを作成できません。");
+}
+inline std::string NoMemory() {
+    return Said("Cannot obtain working memory.", "作業用のメモリを確保できません。");
+}
+inline std::string NoFace() {
+    return Said("No TrueType font was found.", "TrueType フォントが見つかりません。");
+}
+inline std::string PathTooLong() {
+    return Said("The path is longer than 259 bytes.", "パスが 259 バイトを超えています。");
+}
+inline std::string RtfFilter() {
+    return Said("Rich Text Format (*.rtf)", "リッチテキスト形式 (*.rtf)");
+}
 
 inline void PrintTo(const StoredOptions& options, std::ostream* out) {
     if (!options.Present) {
@@ -100,11 +134,20 @@ protected:
         EXPECT_TRUE(IsEnabled(IDOK));
     }
 
-    // The one message box of a failed run.
-    static void ExpectOneMessageBox(const std::string& text) {
+    // The one message box of a failed run: its text, or with reasonFollows its text and then
+    // the system's reason (not empty, one line).
+    static void ExpectOneMessageBox(const std::string& text, bool reasonFollows = false) {
         const std::vector<SeenMessageBox> boxes = MessageBoxesSeen();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].Text, text);
+        if (reasonFollows) {
+            EXPECT_EQ(boxes[0].Text.substr(0, text.size()), text);
+            const std::string reason =
+                boxes[0].Text.substr(std::min(text.size(), boxes[0].Text.size()));
+            EXPECT_NE(reason, "") << boxes[0].Text;
+            EXPECT_EQ(reason.find('\n'), std::string::npos) << boxes[0].Text;
+        } else {
+            EXPECT_EQ(boxes[0].Text, text);
+        }
         EXPECT_EQ(boxes[0].Caption, "Tavik");
         EXPECT_NE(boxes[0].Buttons, 0); // OK only, where seen
         EXPECT_LE(boxes[0].Buttons, 1);

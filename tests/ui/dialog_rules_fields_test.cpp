@@ -38,8 +38,9 @@ TEST_F(DialogRules, JapaneseBoxDrivesVerticalAndSample) {
     EXPECT_TRUE(IsEnabled(IDC_ADDSAMPLE_LABEL));
     Click(IDC_VERTICAL);
     EXPECT_TRUE(IsChecked(IDC_VERTICAL));
-    TypeInto(IDC_ADDSAMPLE, MsJapanese);
-    EXPECT_EQ(TextOf(IDC_ADDSAMPLE), MsJapanese);
+    const std::string sample = JapaneseOr(MsJapanese, "ab");
+    TypeInto(IDC_ADDSAMPLE, sample);
+    EXPECT_EQ(TextOf(IDC_ADDSAMPLE), sample);
 
     Click(IDC_DBCS);
     EXPECT_EQ(TextOf(IDC_ADDSAMPLE), "");
@@ -122,6 +123,9 @@ TEST_F(DialogRules, SizeFieldsKeepLeadingDigitsAndDecideRun) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
+        if (OutsideTheFields(c.Text)) {
+            continue;
+        }
         OpenDialog();
         if (c.Input != Set) {
             PasteOver(c.Field, "");
@@ -166,6 +170,9 @@ TEST_F(DialogRules, ARefusedCharacterLeavesTheCaretWhereTheUserTyped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
+        if (OutsideTheFields(c.Shown)) {
+            continue;
+        }
         OpenDialog();
         Click(IDC_DBCS);
         PasteOver(c.Field, "");
@@ -247,6 +254,9 @@ TEST_F(DialogRules, AdditionalSampleGuard) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
+        if (OutsideTheFields(c.Text)) {
+            continue;
+        }
         OpenDialog();
         if (c.Japanese) {
             Click(IDC_DBCS);
@@ -260,6 +270,9 @@ TEST_F(DialogRules, AdditionalSampleGuard) {
 // holds its text in Unicode turns it into the code page's default character (・, 81 45) as
 // the text is set. Either way the guard stops at the terminator and keeps what the field has.
 TEST_F(DialogRules, ALoneLeadByteAtTheEndIsNeverReadPast) {
+    if (!FieldsHoldJapanese()) {
+        GTEST_SKIP() << "a lead byte of code page 932";
+    }
     OpenDialog();
     Click(IDC_DBCS);
     SetText(IDC_ADDSAMPLE, "a\x82");
@@ -268,6 +281,9 @@ TEST_F(DialogRules, ALoneLeadByteAtTheEndIsNeverReadPast) {
 }
 
 TEST_F(DialogRules, WhatTheSampleFieldKeepsIsWhatARunStores) {
+    if (!FieldsHoldJapanese()) {
+        GTEST_SKIP() << "double-byte characters in the sample";
+    }
     OpenDialog();
     Click(IDC_DBCS);
     PasteOver(IDC_ADDSAMPLE, Repeated(Kanji, 32));

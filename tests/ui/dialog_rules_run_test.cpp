@@ -35,6 +35,9 @@ TEST_F(DialogRules, ASuccessfulRunWritesTheFileAndStoresTheJob) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
+        if (OutsideTheFields(c.Sample)) {
+            continue;
+        }
         PresetStore(StoredOptions());
         OpenDialog();
         if (c.Japanese) {
@@ -62,17 +65,27 @@ TEST_F(DialogRules, AFailedRunShowsOneMessageAndStoresNothing) {
         const char* What;
         std::string Path;
         bool NoFaces;
-        std::string Message;
+        bool FolderThere;    // a folder where the file would be
+        std::string Message; // its first line, then what failed and why
+        bool ReasonFollows;  // the system's reason ends it
     } cases[] = {
-        {"a missing folder", "no-such-folder/tk.rtf", false, CannotCreate},
-        {"no TrueType face", "tk.rtf", true, NoMemory},
+        {"a missing folder", "no-such-folder/tk.rtf", false, false,
+         CannotCreate() + "\n'no-such-folder/tk.rtf': ", true},
+        {"a folder in the file's place", "fonts.rtf", false, true,
+         CannotCreate() + "\n'fonts.rtf': ", true},
+        {"no TrueType face", "tk.rtf", true, false, NoMemory() + "\n" + NoFace(), false},
         // Cut to 259 bytes it would name a file nobody typed: refused before anything runs.
-        {"a path longer than its buffer", PathOfBytes(260), false, CannotCreate},
+        {"a path longer than its buffer", PathOfBytes(260), false, false,
+         CannotCreate() + "\n" + PathTooLong(), false},
     };
-    const StoredOptions before = StoredJob(12, 20, "before.rtf", 1, 0, MsJapanese);
+    const StoredOptions before =
+        StoredJob(12, 20, "before.rtf", 1, 0, JapaneseOr(MsJapanese, "ab"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         RemoveFile(c.Path.substr(0, 259));
+        if (c.FolderThere) {
+            std::filesystem::create_directory(c.Path);
+        }
         PresetStore(before);
         OpenDialog();
         PasteOver(IDC_SAVEFILE, c.Path);
@@ -82,19 +95,19 @@ TEST_F(DialogRules, AFailedRunShowsOneMessageAndStoresNothing) {
         }
         Click(IDOK);
 
-        ExpectOneMessageBox(c.Message);
+        ExpectOneMessageBox(c.Message, c.ReasonFollows);
         EXPECT_EQ(ReadStore(), before);
         EXPECT_TRUE(IsEnabled(IDOK));
         EXPECT_TRUE(DialogIsOpen());
         EXPECT_FALSE(FileExists("tk.rtf"));
-        EXPECT_FALSE(FileExists(c.Path.substr(0, 259)));
+        EXPECT_EQ(FileExists(c.Path.substr(0, 259)), c.FolderThere);
 
         // The next successful run stores all six.
         ScriptCatalogFaces();
         PasteOver(IDC_SAVEFILE, "tk.rtf");
         Click(IDOK);
         EXPECT_EQ(MessageBoxesSeen().size(), 1u);
-        EXPECT_EQ(ReadStore(), StoredJob(14, 20, "tk.rtf", 1, 0, MsJapanese));
+        EXPECT_EQ(ReadStore(), StoredJob(14, 20, "tk.rtf", 1, 0, before.AdditionalSample));
         RemoveFile("tk.rtf");
         RemoveFile(c.Path.substr(0, 259));
     }
@@ -124,7 +137,7 @@ TEST_F(DialogRules, APathOfTheBufferSizeIsRefusedAndOneByteLessIsWritten) {
             EXPECT_EQ(ReadFile(path).rfind("{\\rtf1", 0), 0u);
             EXPECT_EQ(ReadStore().SaveFile, path);
         } else {
-            ExpectOneMessageBox(CannotCreate);
+            ExpectOneMessageBox(CannotCreate() + "\n" + PathTooLong());
             EXPECT_FALSE(FileExists(path.substr(0, 259)));
             EXPECT_FALSE(ReadStore().Present);
         }
@@ -199,7 +212,7 @@ TEST_F(DialogRules, BrowseOffersTheRtfTypeAndOnlyAConfirmedChoiceChangesThePath)
         const std::vector<SeenChooser> choosers = ChoosersSeen();
         ASSERT_EQ(choosers.size(), 1u);
         const SeenChooser& asked = choosers[0];
-        EXPECT_EQ(asked.FileTypes, std::vector<std::string>{RtfFilter}); // one type, no more
+        EXPECT_EQ(asked.FileTypes, std::vector<std::string>{RtfFilter()}); // one type, no more
         EXPECT_TRUE(asked.Pattern == "*.rtf" || asked.Pattern.empty()) << asked.Pattern;
         EXPECT_TRUE(asked.DefaultExtension == "rtf" || asked.DefaultExtension.empty());
         EXPECT_EQ(asked.InitialName, "start.rtf");
@@ -208,7 +221,7 @@ TEST_F(DialogRules, BrowseOffersTheRtfTypeAndOnlyAConfirmedChoiceChangesThePath)
         // terminator. The flags: ask before replacing, no read-only box, share-aware, no
         // read-only file, no network button.
         if (!asked.FilterList.empty()) {
-            EXPECT_EQ(asked.FilterList, RtfFilter + '\0' + "*.rtf" + '\0' + '\0');
+            EXPECT_EQ(asked.FilterList, RtfFilter() + '\0' + "*.rtf" + '\0' + '\0');
         }
         EXPECT_TRUE(asked.Flags == 0x2C006 || asked.Flags == -1) << std::hex << asked.Flags;
         if (asked.AskedToReplace != -1) {

@@ -1,5 +1,6 @@
 #include "fake_dialog.h"
 
+#include "resources/main_dialog_template.h"
 #include "resources/resource_ids.h"
 #include "ui/item_number.h"
 #include "ui/main_dialog.h"
@@ -377,7 +378,36 @@ void SetDialogIcon(DialogWindow) {
     Fake.IconSet = true;
 }
 
-void ShowMessageBox(DialogWindow, const char* text, const char* caption) {
+// The fake shows the Japanese texts, as a Japanese system shows them.
+std::string FakeText(int id) {
+#define FAKE_STRING(identifier, text)                                                              \
+    case identifier:                                                                               \
+        return MAIN_DIALOG_JA text;
+    switch (id) {
+        MAIN_DIALOG_STRINGS(FAKE_STRING)
+    default:
+        return "";
+    }
+#undef FAKE_STRING
+}
+
+void ShowMessageBox(DialogWindow, const DialogMessage& message, const char* caption) {
+    std::string text = FakeText(message.Text);
+    if (message.Detail != NoDetail) {
+        const std::string detail = FakeText(message.Detail);
+        const std::string path = message.Path != nullptr ? message.Path : "";
+        const std::string reason = message.SystemError != 0 ? std::strerror(message.SystemError)
+                                                            : FakeText(message.Reason);
+        text += "\n";
+        for (size_t at = 0; at < detail.size(); ++at) {
+            if (detail[at] == '%' && at + 1 < detail.size() &&
+                (detail[at + 1] == '1' || detail[at + 1] == '2')) {
+                text += detail[++at] == '1' ? path : reason;
+            } else {
+                text += detail[at];
+            }
+        }
+    }
     Fake.MessageBoxes.push_back({text, caption});
 }
 
@@ -386,8 +416,8 @@ void EndMainDialog(DialogWindow, int result) {
 }
 
 SaveFileChoice ChooseSaveFile(DialogWindow, const SaveFileRequest& request) {
-    Fake.Choosers.push_back({request.FilterName, request.FilterPattern, request.DefaultExtension,
-                             request.File, request.FileCapacity});
+    Fake.Choosers.push_back({FakeText(request.FilterName), request.FilterPattern,
+                             request.DefaultExtension, request.File, request.FileCapacity});
     FakeChooserAnswer answer = {SaveFileCancelled, ""};
     if (!Fake.ChooserAnswers.empty()) {
         answer = Fake.ChooserAnswers.front();

@@ -30,12 +30,12 @@ struct FakeControl {
 };
 
 struct FakeMessageBox {
-    std::string Text;
+    std::string Text; // as shown: the Japanese texts (UTF-8), the path's bytes as given
     std::string Caption;
 };
 
 struct FakeChooser {
-    std::string FilterName;
+    std::string FilterName; // as shown (UTF-8)
     std::string FilterPattern;
     std::string DefaultExtension;
     std::string InitialFile;

@@ -1,6 +1,6 @@
-// The Save As chooser's list of file types, built into a buffer full of other bytes: exactly
+// The Save As chooser's list of file types, built into a buffer full of other units: exactly
 // one entry and its closing terminator, nothing written past them, nothing when it does not
-// fit. The rule suite sees the same list handed to the system's chooser; here no byte left on
+// fit. The rule suite sees the same list handed to the system's chooser; here no unit left on
 // the stack by chance can stand in for a terminator that was never written.
 
 #include "ui/main_dialog_win32.h"
@@ -14,29 +14,29 @@ namespace {
 TEST(FileTypeList, OneEntryAndItsClosingTerminatorAndNothingMore) {
     struct Case {
         const char* What;
-        std::string Name;
+        std::wstring Name;
         size_t Capacity;
         bool Fits;
     } cases[] = {
-        {"the RTF type in the chooser's buffer", "RTF (*.rtf)", 128, true},
-        {"a list that fills the buffer exactly", std::string(120, 'n'), 128, true},
-        {"one byte more than the buffer holds", std::string(121, 'n'), 128, false},
+        {"the RTF type in the chooser's buffer", L"リッチテキスト形式 (*.rtf)", 160, true},
+        {"a list that fills the buffer exactly", std::wstring(152, L'n'), 160, true},
+        {"one unit more than the buffer holds", std::wstring(153, L'n'), 160, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        char list[160];
-        std::string(sizeof list, '\xA5').copy(list, sizeof list);
-        const size_t length = BuildFileTypeList(c.Name.c_str(), "*.rtf", list, c.Capacity);
-        const std::string expected = c.Name + '\0' + "*.rtf" + '\0' + '\0';
+        wchar_t list[192];
+        std::wstring(192, L'\xA5A5').copy(list, 192);
+        const size_t length = BuildFileTypeList(c.Name.c_str(), L"*.rtf", list, c.Capacity);
+        const std::wstring expected = c.Name + L'\0' + L"*.rtf" + L'\0' + L'\0';
         if (c.Fits) {
             EXPECT_EQ(length, expected.size());
-            EXPECT_EQ(std::string(list, expected.size()), expected);
+            EXPECT_EQ(std::wstring(list, expected.size()), expected);
         } else {
             EXPECT_EQ(length, 0u);
         }
         const size_t untouched = c.Fits ? expected.size() : 0;
-        EXPECT_EQ(std::string(list + untouched, sizeof list - untouched),
-                  std::string(sizeof list - untouched, '\xA5'));
+        EXPECT_EQ(std::wstring(list + untouched, 192 - untouched),
+                  std::wstring(192 - untouched, L'\xA5A5'));
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 PROCESS_INFORMATION Start(const std::string& arguments) {
@@ -69,6 +72,12 @@ TEST(ProcessWineTest, SecondStartBringsTheFirstForwardAndCloseEndsWithZero) {
     HWND dialog = WaitForDialog(first.dwProcessId);
     ASSERT_NE(dialog, nullptr) << "no dialog from Tavik.exe; no display?";
     EXPECT_EQ(ItemText(dialog, 1010 /* IDC_SAVEFILE */), "tk.rtf");
+    // In the language of the user's interface (TAVIK_EXPECTED_LANGUAGE names this run's), read
+    // as the user reads it.
+    const char* language = std::getenv("TAVIK_EXPECTED_LANGUAGE");
+    ASSERT_NE(language, nullptr) << "run by ctest, with the locale and the language it gives";
+    EXPECT_EQ(WindowTextW(GetDlgItem(dialog, IDOK)),
+              std::string(language) == "ja" ? L"実行(&G)" : L"&Generate");
     // Its manifest gives it the themed controls: its buttons and fields are of other classes
     // than this test program's, which has no manifest.
     for (const char* className : {"Button", "Edit"}) {

@@ -73,11 +73,16 @@ public:
     HWND Dialog = nullptr;
 
     void SetUp() override {
-        ASSERT_EQ(GetACP(), 932u) << "run under Wine with LANG=ja_JP.UTF-8";
         DeleteStore();
         AppInstance = GetModuleHandleA(nullptr);
-        Dialog =
-            CreateDialogParamA(AppInstance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, RecordingProc, 0);
+        Open(MainDialogTemplate());
+    }
+    // The dialog of a template (the program's: in the user's interface language).
+    void Open(const DLGTEMPLATE* dialog) {
+        if (Dialog != nullptr) {
+            DestroyWindow(Dialog);
+        }
+        Dialog = CreateDialogIndirectParamW(AppInstance, dialog, nullptr, RecordingProc, 0);
         ASSERT_NE(Dialog, nullptr) << "no display? run through scripts/with-wine.sh";
         Pump();
     }
@@ -90,13 +95,14 @@ public:
     HWND Item(int id) { return GetDlgItem(Dialog, id); }
     void Pump() {
         MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (!IsDialogMessageA(Dialog, &message)) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (!IsDialogMessageW(Dialog, &message)) {
                 TranslateMessage(&message);
-                DispatchMessageA(&message);
+                DispatchMessageW(&message);
             }
         }
     }
+    void ExpectEveryTextFits();
     // The size of a text in a control's font, tabs expanded as a static control does.
     SIZE TextSize(HWND control, const std::wstring& text, UINT flags, int width) {
         HDC dc = GetDC(control);
@@ -120,7 +126,8 @@ TEST_F(ThemedDialogWineTest, LaidOutAtTheScreensDpi) {
     // The 9-point font at this DPI, and the dialog sized by its units in that font.
     LOGFONTW font = {};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
-    EXPECT_EQ(font.lfHeight, -MulDiv(9, dpi, 72));
+    const int points = PRIMARYLANGID(DialogLanguage()) == LANG_JAPANESE ? 9 : 8;
+    EXPECT_EQ(font.lfHeight, -MulDiv(points, dpi, 72));
     RECT size = {0, 0, 235, 175};
     MapDialogRect(Dialog, &size);
     RECT client;
@@ -219,7 +226,21 @@ TEST_F(ThemedDialogWineTest, ButtonsAndFieldsAreTheThemedControls) {
     }
 }
 
-TEST_F(ThemedDialogWineTest, EveryTextFitsItsControl) {
+// Both languages, whichever the interface shows: the English texts must fit the geometry
+// that was drawn for the Japanese ones, at every DPI the tests run at.
+TEST_F(ThemedDialogWineTest, EveryTextFitsItsControlInBothLanguages) {
+    for (const LANGID language : {MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT),
+                                  MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)}) {
+        SCOPED_TRACE(language);
+        HRSRC found = FindResourceExW(AppInstance, MAKEINTRESOURCEW(5) /* RT_DIALOG */,
+                                      MAKEINTRESOURCEW(IDD_MAIN), language);
+        ASSERT_NE(found, nullptr);
+        Open(static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(AppInstance, found))));
+        ExpectEveryTextFits();
+    }
+}
+
+void ThemedDialogWineTest::ExpectEveryTextFits() {
     // Japanese on, so that the sample's label is drawn as a user reads it.
     SendMessageA(Item(IDC_DBCS), BM_CLICK, 0, 0);
     int checked = 0;
@@ -231,8 +252,10 @@ TEST_F(ThemedDialogWineTest, EveryTextFitsItsControl) {
         const LONG style = GetWindowLongW(control, GWL_STYLE);
         RECT client;
         GetClientRect(control, &client);
-        SCOPED_TRACE(testing::Message() << className << " " << GetDlgCtrlID(control) << " \""
-                                        << WindowTextA(control) << "\"");
+        char utf8[256] = {};
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8, sizeof utf8, nullptr, nullptr);
+        SCOPED_TRACE(testing::Message()
+                     << className << " " << GetDlgCtrlID(control) << " \"" << utf8 << "\"");
 
         if (lstrcmpiA(className, "Static") == 0) {
             if (text.empty() || (style & SS_TYPEMASK) != SS_LEFT) {
