@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -316,6 +317,52 @@ TEST_F(FaceCacheRun, ARelativeOrEmptyCacheHomeIsIgnored) {
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
     std::filesystem::remove_all(work);
+}
+
+// Earlier builds left "<program>.faces.XXXXXX" behind when killed while they stored a cache,
+// never locked: a store removes those of any program once nobody can still be writing them
+// (unchanged for ten minutes), and nothing else.
+TEST_F(FaceCacheRun, EarlierBuildsOldTemporaryFilesAreRemoved) {
+    namespace fs = std::filesystem;
+    const fs::path folder = CacheFile().parent_path();
+    const struct {
+        const char* Name;
+        int Kind;       // 0 a file, 1 a symbolic link, 2 a folder
+        int MinutesOld; // its modification time
+        bool Removed;
+    } cases[] = {
+        {"fontenum_face_cache_test.faces.Ab3dE9", 0, 11, true},
+        {"tavik-catalog.faces.zZ9yX8", 0, 600, true},
+        {"tavik-catalog.faces.Fresh1", 0, 0, false}, // a writer may be at it
+        {"tavik-catalog.faces.Young1", 0, 9, false},
+        {"other.faces", 0, 600, false}, // another program's cache
+        {"x.faces.abc12", 0, 600, false},
+        {"x.faces.abc1234", 0, 600, false},
+        {"x.faces.ab-c12", 0, 600, false},
+        {".faces.abcdef", 0, 600, false},
+        {"x.faces.Linked", 1, 600, false},
+        {"x.faces.Folder", 2, 600, false},
+        {".x.faces.tavik-abcdef", 0, 600, false}, // this build's: its own program clears it
+    };
+    for (const auto& c : cases) {
+        const fs::path path = folder / c.Name;
+        if (c.Kind == 0) {
+            WriteFile(path, "left");
+        } else if (c.Kind == 1) {
+            fs::create_symlink("other.faces", path);
+        } else {
+            fs::create_directory(path);
+        }
+        const timespec when = {std::time(nullptr) - 60 * c.MinutesOld, 0};
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << c.Name;
+    }
+    fs::remove(CacheFile()); // so that the run stores one
+    EXPECT_EQ(Enumerate(), Read);
+    EXPECT_TRUE(fs::is_regular_file(CacheFile()));
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder / c.Name)), !c.Removed) << c.Name;
+    }
 }
 
 TEST_F(FaceCacheRun, ADamagedOrMissingCacheCostsOnlyTime) {
