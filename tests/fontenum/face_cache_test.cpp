@@ -76,6 +76,7 @@ CachedFace Record(const char* path, int32_t index, const char* name, uint64_t in
         face.Face.WeightDistance = 300;
         face.Face.FontType = 4;
         face.Face.CodePages = 0x80020001u;
+        face.Face.LatinLetters = 1;
     }
     return face;
 }
@@ -138,8 +139,8 @@ std::string Flipped(std::string bytes, size_t at) {
 TEST(FaceCacheBytes, AnythingButAnIntactCacheOfTheKeyIsRefused) {
     const std::string good = Written(Records, 42);
     const size_t first = 32;                  // the first record
-    const size_t firstPath = first + 60 + 11; // after its name
-    const size_t firstNotReported = firstPath + 13 + 60 + 31 + 13;
+    const size_t firstPath = first + 61 + 11; // after its name
+    const size_t firstNotReported = firstPath + 13 + 61 + 31 + 13;
     struct Case {
         const char* What;
         std::string Bytes;
@@ -150,12 +151,14 @@ TEST(FaceCacheBytes, AnythingButAnIntactCacheOfTheKeyIsRefused) {
         {"cut by one byte", good.substr(0, good.size() - 1)},
         {"a byte more", good + '\0'},
         {"a byte flipped", Flipped(good, first + 3)},
-        {"another format", Mended(good, 7, 2)},
+        {"another format", Mended(good, 7, 1)},
         {"more records than bytes", Mended(good, 16, 200)},
         {"a name longer than a face name", Mended(good, first + 57, 32)},
         {"a name in a face not reported", Mended(good, first + 56, 0)},
+        {"letters neither held nor not", Mended(good, first + 60, 2)},
         {"a reported face without a name", Mended(good, first + 57, 0)},
         {"a face not reported with a family", Mended(good, firstNotReported + 54, 0x31)},
+        {"a face not reported with letters", Mended(good, firstNotReported + 60, 1)},
         {"a path without its end", Mended(good, firstPath + 12, 'x')},
         {"a NUL within the name", Mended(good, first + 62, 0)},
         {"records out of order", Mended(good, first + 40, 5)},
@@ -245,8 +248,8 @@ TEST_F(FaceCacheRun, ARecordCountsWhileItsFileIsUnchanged) {
     WriteFile(CacheFile(), Written(stored.Faces, FaceCacheKey()));
     std::vector<std::string> told = Read;
     for (std::string& line : told) {
-        if (line == "0 4 42 Tavik Script") {
-            line = "0 4 42 Tavik Cached";
+        if (line == "0 4 42 0 Tavik Script") {
+            line = "0 4 42 0 Tavik Cached";
         }
     }
     EXPECT_EQ(Sorted(Enumerate()), Sorted(told)); // the name decides the order
@@ -278,7 +281,7 @@ TEST_F(FaceCacheRun, AFileWhoseReadFailedIsNeverCached) {
         FailingInode = status.st_ino;
         const std::vector<std::string> failed = Enumerate();
         FailingInode = 0;
-        EXPECT_EQ(std::count(failed.begin(), failed.end(), "0 4 42 Tavik Script"), 0)
+        EXPECT_EQ(std::count(failed.begin(), failed.end(), "0 4 42 0 Tavik Script"), 0)
             << "the interposed reads did not fail";
         EXPECT_EQ(failed.size() + 1, Read.size());
         for (const CachedFace& face : ReadStored().Faces) {
