@@ -243,6 +243,30 @@ for options in "" "-jv --sample=あ"; do
   fi
 done
 
+# The standard output sent to the catalogue's own file, as a Windows shell sends it (sharing
+# reading and writing) and as a Unix shell does under Wine: the file is the catalogue exactly,
+# the summary line kept out of it.
+if [ "$platform" = wine ]; then
+  cd "$work" || exit 1
+  run_tool C -o reference.rtf >/dev/null 2>&1 </dev/null
+  exe=$(winepath -w "${tool[-1]}" 2>/dev/null)
+  for shell in windows unix; do
+    printf old >same.rtf
+    if [ "$shell" = windows ]; then
+      TAVIK_WINE_LOCALE=C "${tool[@]:0:${#tool[@]}-1}" "$TAVIK_OUTPUT_TO_FILE" same.rtf "$exe" \
+        -o same.rtf 2>same.err </dev/null
+    else
+      run_tool C -o same.rtf >same.rtf 2>same.err </dev/null
+    fi
+    code=$?
+    if [ "$code" -eq 0 ] && [ ! -s same.err ] && cmp -s same.rtf reference.rtf; then
+      passed=$((passed + 1))
+    else
+      fail "-o same.rtf >same.rtf ($shell shell): status $code, $(head -c 100 same.rtf | tr -d '\r'), $(head -c 200 same.err)"
+    fi
+  done
+fi
+
 # A standard output that takes nothing (closed): the write's failure, in both languages.
 if [ "$platform" = native ]; then
   cd "$work" || exit 1
