@@ -2,6 +2,7 @@
 
 #include "resources/resource_ids.h"
 #include "resources/version.h"
+#include "text/ansi_text.h"
 #include "ui/desktop_arguments.h"
 #include "ui/main_dialog_qt.h"
 #include "ui/single_instance_qt.h"
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -131,6 +133,16 @@ void EndOnSignals(QApplication& app) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// What the dialog needs first and the toolkit does not, done on a thread of its own while
+// the toolkit connects to the display: the dialog's face looked up (which loads the font
+// configuration that the toolkit reads next) and the code page conversion's tables loaded.
+void* PrepareDialog(void*) {
+    LookUpMainDialogFaceAhead();
+    char none[1];
+    AnsiToUtf8("", none, sizeof none); // the first conversion loads the tables
+    return nullptr;
+}
+
 } // namespace
 
 int RunDesktopProgram(int& argc, char** argv, void (*opened)(QDialog* dialog)) {
@@ -142,13 +154,16 @@ int RunDesktopProgram(int& argc, char** argv, void (*opened)(QDialog* dialog)) {
     // A catalogue past the file size limit (ulimit -f) fails as "cannot create" and keeps
     // the old file, instead of ending the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
-    // The dialog's face is looked up, and the font configuration loaded, while the toolkit
-    // connects to the display.
-    PrepareMainDialogFace();
+    DialogInJapanese(); // read from the environment here, before the thread asks for it
+    pthread_t preparing;
+    const bool prepared = pthread_create(&preparing, nullptr, PrepareDialog, nullptr) == 0;
     ToolkitHandler = qInstallMessageHandler(OnToolkitMessage);
     StartingToolkit = true;
     QApplication app(argc, argv);
     StartingToolkit = false;
+    if (prepared) {
+        pthread_join(preparing, nullptr);
+    }
     QApplication::setApplicationName(QStringLiteral("tavik"));
     // The desktop entry the window belongs to (its icon and name in a task bar).
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brelmwick.Tavik"));

@@ -7,8 +7,8 @@
 // all.
 bool DialogFaceName(const char* wanted, const char* language, char* family, size_t capacity);
 
-// Starts DialogFaceName(wanted, language) on a thread of its own, so that it, and the font
-// configuration it loads (which the toolkit needs next), runs while the toolkit starts; the
-// next DialogFaceName of the same face and language waits for that answer. Where no thread can
-// start, the lookup happens when asked. Both must stay valid until then (literals).
-void PrepareDialogFace(const char* wanted, const char* language);
+// Looks the face up now and keeps the answer for the next DialogFaceName of the same face and
+// language (the program does so on a thread of its own while the toolkit starts, which also
+// loads the font configuration for the toolkit). Both must stay valid until then (literals);
+// no other call may run meanwhile.
+void LookUpDialogFaceAhead(const char* wanted, const char* language);

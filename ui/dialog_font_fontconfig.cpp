@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <pthread.h>
 
 namespace {
 
@@ -98,56 +97,33 @@ bool FindFace(const char* wanted, const char* language, char* family, size_t cap
     return InstalledFamily(wanted, family, capacity) || SansFamily(language, family, capacity);
 }
 
-// The lookup that PrepareDialogFace started, joined by the first DialogFaceName of its face or
-// at the latest when the program ends.
-struct PreparedFace {
-    pthread_t Thread;
-    bool Running;
-    const char* Wanted;
+// The answer that LookUpDialogFaceAhead kept, for one DialogFaceName of its face.
+struct AnswerAhead {
+    const char* Wanted; // null: none kept
     const char* Language;
     bool Found;
     char Family[256];
-
-    ~PreparedFace() { Finish(); }
-    void Finish() {
-        if (Running) {
-            pthread_join(Thread, nullptr);
-            Running = false;
-        }
-    }
 };
-PreparedFace Prepared = {};
-
-void* LookUpPreparedFace(void*) {
-    Prepared.Found =
-        FindFace(Prepared.Wanted, Prepared.Language, Prepared.Family, sizeof Prepared.Family);
-    return nullptr;
-}
+AnswerAhead Ahead = {};
 
 } // namespace
 
-void PrepareDialogFace(const char* wanted, const char* language) {
-    if (Prepared.Running || Prepared.Wanted != nullptr) {
-        return;
-    }
-    Prepared.Wanted = wanted;
-    Prepared.Language = language;
-    Prepared.Running = pthread_create(&Prepared.Thread, nullptr, LookUpPreparedFace, nullptr) == 0;
-    if (!Prepared.Running) {
-        Prepared.Wanted = nullptr;
-    }
+void LookUpDialogFaceAhead(const char* wanted, const char* language) {
+    Ahead.Found = FindFace(wanted, language, Ahead.Family, sizeof Ahead.Family);
+    Ahead.Wanted = wanted;
+    Ahead.Language = language;
 }
 
 bool DialogFaceName(const char* wanted, const char* language, char* family, size_t capacity) {
-    if (Prepared.Wanted == nullptr || std::strcmp(Prepared.Wanted, wanted) != 0 ||
-        std::strcmp(Prepared.Language, language) != 0) {
+    if (Ahead.Wanted == nullptr || std::strcmp(Ahead.Wanted, wanted) != 0 ||
+        std::strcmp(Ahead.Language, language) != 0) {
         return FindFace(wanted, language, family, capacity);
     }
-    Prepared.Finish();
-    Prepared.Wanted = nullptr; // one answer: a later call looks again
-    if (!Prepared.Found || std::strlen(Prepared.Family) >= capacity) {
-        return Prepared.Found && FindFace(wanted, language, family, capacity);
+    Ahead.Wanted = nullptr; // one answer: a later call looks again
+    const size_t length = std::strlen(Ahead.Family);
+    if (!Ahead.Found || length >= capacity) {
+        return Ahead.Found && FindFace(wanted, language, family, capacity);
     }
-    std::memcpy(family, Prepared.Family, std::strlen(Prepared.Family) + 1);
+    std::memcpy(family, Ahead.Family, length + 1);
     return true;
 }

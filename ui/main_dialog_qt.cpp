@@ -5,6 +5,7 @@
 #include "ui/main_dialog.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
@@ -426,9 +427,9 @@ bool DialogInJapanese() {
     return japanese;
 }
 
-void PrepareMainDialogFace() {
+void LookUpMainDialogFaceAhead() {
     const DialogFace face = FaceOfTheLanguage();
-    PrepareDialogFace(face.Wanted, face.Language);
+    LookUpDialogFaceAhead(face.Wanted, face.Language);
 }
 
 // The dialog's translation, made from the template's texts at build time (the program's
@@ -467,6 +468,11 @@ QDialog* CreateMainDialog() {
     Units = {(letters / 26 + 1) / 2, metrics.height()};
     Dialog->setFixedSize(PixelsX(MAIN_DIALOG_WIDTH), PixelsY(MAIN_DIALOG_HEIGHT));
 
+    // While the controls are made, the application's font is the dialog's: an edit lays out
+    // its empty text in the application's font before it takes its parent's, which would load
+    // the desktop's face for that alone.
+    const QFont desktopFont = QApplication::font();
+    QApplication::setFont(font);
     QWidget* previousStop = nullptr;
     for (int i = 0; i < ControlCount; ++i) {
         const TemplateControl& control = Template[i];
@@ -500,6 +506,7 @@ QDialog* CreateMainDialog() {
             widget->setFocusPolicy(Qt::NoFocus);
         }
     }
+    QApplication::setFont(desktopFont); // a message box or the chooser takes the desktop's
     // A label's access key moves the focus to the next control in the tab order.
     for (int i = 0; i < ControlCount; ++i) {
         if (Template[i].Kind != ControlKind::Label ||

@@ -42,9 +42,9 @@ QIcon ProgramIcon();
 // The dialog's language, chosen once from the user's languages: Japanese where the first
 // of them that the program has is Japanese, else English. Known before the toolkit starts.
 bool DialogInJapanese();
-// Starts looking up the dialog's face for its language (ui/dialog_font.h), before the toolkit
-// starts.
-void PrepareMainDialogFace();
+// Looks up the dialog's face for its language ahead (ui/dialog_font.h): the program does so
+// on a thread of its own while the toolkit starts, once DialogInJapanese has answered.
+void LookUpMainDialogFaceAhead();
 // A text of the template (its English, UTF-8) in the dialog's language.
 QString DialogText(const char* english);
 

@@ -36,13 +36,13 @@ TEST(DialogFace, IsTheWantedFaceElseTheFirstProportionalJapaneseSansSerifFace) {
     DestroyMainDialog();
 }
 
-// The program looks the face up on a thread while the toolkit starts: the answer is the same,
-// it serves one lookup of the same face, and any other lookup asks again.
+// The program looks the face up ahead, while the toolkit starts: the answer is the same, it
+// serves one lookup of the same face, and any other lookup asks again.
 TEST(DialogFace, LookedUpAheadGivesTheSameAnswerOnce) {
     const char* expected = std::getenv("TAVIK_EXPECTED_FACE");
     ASSERT_NE(expected, nullptr) << "run by ctest, with FONTCONFIG_FILE and the face it gives";
     char family[256];
-    PrepareDialogFace(MAIN_DIALOG_FONT_NAME_JA, "ja");
+    LookUpDialogFaceAhead(MAIN_DIALOG_FONT_NAME_JA, "ja");
     EXPECT_TRUE(DialogFaceName("No Such Face", "ja", family, sizeof family)) << "asked anew";
     // Another language's lookup asks anew too (whatever it finds here), and leaves the answer.
     DialogFaceName(MAIN_DIALOG_FONT_NAME_JA, "en", family, sizeof family);
@@ -51,9 +51,9 @@ TEST(DialogFace, LookedUpAheadGivesTheSameAnswerOnce) {
     char tiny[4];
     EXPECT_FALSE(DialogFaceName(MAIN_DIALOG_FONT_NAME_JA, "ja", tiny, sizeof tiny))
         << "a lookup anew";
-    PrepareDialogFace(MAIN_DIALOG_FONT_NAME_JA, "ja");
+    LookUpDialogFaceAhead(MAIN_DIALOG_FONT_NAME_JA, "ja");
     EXPECT_FALSE(DialogFaceName(MAIN_DIALOG_FONT_NAME_JA, "ja", tiny, sizeof tiny))
-        << "the prepared answer does not fit: refused, never cut";
+        << "the answer kept does not fit: refused, never cut";
     ASSERT_TRUE(DialogFaceName(MAIN_DIALOG_FONT_NAME_JA, "ja", family, sizeof family));
     EXPECT_EQ(std::string(family), expected);
 }
