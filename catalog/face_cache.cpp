@@ -4,8 +4,8 @@
 
 namespace {
 
-const unsigned char Magic[8] = {'T', 'a', 'v', 'i', 'k', 'F', 'C', 1};
-enum { HeaderLength = 32, RecordFixedLength = 60 };
+const unsigned char Magic[8] = {'T', 'a', 'v', 'i', 'k', 'F', 'C', 2};
+enum { HeaderLength = 32, RecordFixedLength = 61 };
 
 uint64_t Get(const unsigned char* p, int bytes) {
     uint64_t value = 0;
@@ -82,10 +82,13 @@ long ParseFaceCache(const unsigned char* bytes, size_t length, uint64_t key, Cac
         face.Reported = r[56];
         const size_t nameLength = r[57];
         const size_t pathLength = Get(r + 58, 2);
+        face.Face.LatinLetters = r[60];
         // A face not reported is all zero: every cache has one form, as written.
-        const bool faceFits = face.Reported == 1 ? nameLength >= 1 && nameLength <= FaceNameBytes
-                                                 : face.Reported == 0 && nameLength == 0 &&
-                                                       Get(r + 44, 8) == 0 && Get(r + 52, 4) == 0;
+        const bool faceFits =
+            face.Face.LatinLetters <= 1 &&
+            (face.Reported == 1 ? nameLength >= 1 && nameLength <= FaceNameBytes
+                                : face.Reported == 0 && nameLength == 0 && Get(r + 44, 8) == 0 &&
+                                      Get(r + 52, 4) == 0 && r[60] == 0);
         if (!faceFits || pathLength < 2 || pathLength > FaceCacheLongestPath + 1 ||
             length - at - RecordFixedLength < nameLength + pathLength) {
             return -1;
@@ -139,6 +142,7 @@ void WriteFaceCache(const CachedFace* faces, size_t count, uint64_t key, unsigne
         r[56] = face.Reported ? 1 : 0;
         r[57] = static_cast<unsigned char>(nameLength);
         Put(r + 58, pathLength, 2);
+        r[60] = f.LatinLetters;
         std::memcpy(r + RecordFixedLength, f.Name, nameLength);
         std::memcpy(r + RecordFixedLength + nameLength, face.Path, pathLength);
         r += RecordFixedLength + nameLength + pathLength;

@@ -8,7 +8,7 @@
 //
 // The bytes, little-endian: a 32-byte header ("TavikFC" and a format byte, the key, the
 // number of records, a checksum of the records), then the records in the order of path and
-// index, each 60 bytes of numbers followed by the face name (without an end) and the path
+// index, each 61 bytes of numbers followed by the face name (without an end) and the path
 // (with its NUL).
 
 #include "catalog/sfnt_rules.h"

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -19,6 +21,14 @@
 namespace {
 
 enum { PathCapacity = 4096, LargestCache = 64 << 20 };
+
+// Earlier builds wrote the cache through "<program>.faces.XXXXXX" (mkostemp, never locked) and
+// renamed it at once; a killed run left that file here for good. Such a file is written in
+// one go, so one unchanged for this long has no writer left (at worst a writer stopped for
+// that long loses one cache write). Only this folder is ours to clear this way.
+const time_t EarlierLeftoverAge = 10 * 60;
+const char EarlierInfix[] = ".faces.";
+enum { EarlierSuffixLength = 6 };
 
 // The replacement's state is large; the cache is stored once a run.
 FileReplacement CacheReplacement;
@@ -67,6 +77,40 @@ bool CacheFile(char* out, size_t& folderLength, size_t& parentLength) {
                static_cast<int>(PathCapacity - folderLength);
 }
 
+// Whether name is "<program>.faces.XXXXXX", the X's as mkostemp makes them.
+bool IsEarlierTemporaryName(const char* name) {
+    const size_t length = std::strlen(name);
+    const size_t infix = sizeof EarlierInfix - 1;
+    if (length <= infix + EarlierSuffixLength ||
+        std::strncmp(name + length - EarlierSuffixLength - infix, EarlierInfix, infix) != 0) {
+        return false;
+    }
+    for (const char* c = name + length - EarlierSuffixLength; *c != '\0'; ++c) {
+        if (!((*c >= '0' && *c <= '9') || (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes the earlier builds' temporary files from the cache folder once they are old enough.
+void RemoveEarlierLeftovers(const char* folder) {
+    DIR* entries = opendir(folder);
+    if (entries == nullptr) {
+        return;
+    }
+    const time_t oldest = std::time(nullptr) - EarlierLeftoverAge;
+    while (const dirent* entry = readdir(entries)) {
+        struct stat info;
+        if (IsEarlierTemporaryName(entry->d_name) &&
+            fstatat(dirfd(entries), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_mtime < oldest) {
+            unlinkat(dirfd(entries), entry->d_name, 0);
+        }
+    }
+    closedir(entries);
+}
+
 } // namespace
 
 uint64_t FaceCacheKey() {
@@ -108,6 +152,7 @@ void StoreFaceCache(const unsigned char* bytes, size_t length) {
     path[parentLength] = '/';
     path[folderLength] = '\0';
     mkdir(path, 0700);
+    RemoveEarlierLeftovers(path);
     path[folderLength] = '/';
 
     // A cache torn by a crash fails its checksum: it needs no flush to the disk.

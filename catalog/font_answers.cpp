@@ -122,7 +122,10 @@ void AnswerRequest(const FontAnswerTable& table, uint8_t charSet, FontAnswerSink
         if ((c.Face.CodePages & codePage) == 0) {
             continue;
         }
-        const FontAnswer answer = {c.Face.Name, c.Face.PitchAndFamily, charSet, c.Face.FontType};
+        // The letters are answered for the ANSI set, whose roman faces they were read for.
+        const uint8_t letters = charSet == AnsiCharSet ? c.Face.LatinLetters : 0;
+        const FontAnswer answer = {c.Face.Name, c.Face.PitchAndFamily, charSet, c.Face.FontType,
+                                   letters};
         if (sink(answer, context) == 0) {
             return;
         }

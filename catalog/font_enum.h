@@ -9,6 +9,14 @@ enum : uint32_t { DeviceFontType = 2, TrueTypeFontType = 4 };
 // A face name holds at most this many bytes before its terminator (LF_FACESIZE less one).
 enum { FaceNameBytes = 31 };
 
+// The character sets that the catalogue asks for.
+enum : uint8_t {
+    AnsiCharSet = 0,
+    SymbolCharSet = 2,
+    MacCharSet = 77,
+    ShiftJisCharSet = 128,
+};
+
 // The family in the high nibble of the pitch-and-family byte.
 enum : uint8_t {
     DontCareFamily = 0x00,
@@ -30,6 +38,9 @@ struct FontAnswer {
     uint8_t PitchAndFamily;
     uint8_t CharSet;
     uint32_t FontType; // the enumeration's font type bits
+    // 1 where the face holds the letters A to Z and a to z. Decided for the roman faces of
+    // the ANSI set, among which the names' face is chosen; 0 for every other answer.
+    uint8_t LatinLetters;
 };
 
 // Receives the answers; returns 1 to go on, 0 to end the current request.

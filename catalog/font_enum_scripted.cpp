@@ -18,14 +18,15 @@ int HexDigit(char c) {
 }
 
 bool ParseAnswer(const char* line, ScriptedFace& face) {
-    unsigned charSet = 0, fontType = 0, pitchAndFamily = 0;
+    unsigned charSet = 0, fontType = 0, pitchAndFamily = 0, letters = 0;
     int used = 0;
-    if (std::sscanf(line, "%u %u %x %n", &charSet, &fontType, &pitchAndFamily, &used) != 3 ||
-        charSet > 255 || pitchAndFamily > 255) {
+    if (std::sscanf(line, "%u %u %x %u %n", &charSet, &fontType, &pitchAndFamily, &letters,
+                    &used) != 4 ||
+        charSet > 255 || pitchAndFamily > 255 || letters > 1) {
         return false;
     }
     face = {std::string(), static_cast<uint8_t>(pitchAndFamily), static_cast<uint8_t>(charSet),
-            fontType};
+            fontType, static_cast<uint8_t>(letters)};
     for (const char* p = line + used; *p && *p != '\n' && *p != '\r'; ++p) {
         if (p[0] == '\\' && p[1] == 'x' && HexDigit(p[2]) >= 0 && HexDigit(p[3]) >= 0) {
             face.Name += static_cast<char>(HexDigit(p[2]) * 16 + HexDigit(p[3]));
@@ -83,8 +84,11 @@ void EnumerateFonts(const uint8_t* charSets, int count, FontAnswerSink sink, voi
             if (face.CharSet != charSets[i]) {
                 continue;
             }
+            const bool romanAnsi =
+                face.CharSet == AnsiCharSet && (face.PitchAndFamily & 0xF0) == RomanFamily;
             const FontAnswer answer = {face.Name.c_str(), face.PitchAndFamily, face.CharSet,
-                                       face.FontType};
+                                       face.FontType,
+                                       static_cast<uint8_t>(romanAnsi ? face.LatinLetters : 0)};
             if (sink(answer, context) == 0) {
                 break;
             }

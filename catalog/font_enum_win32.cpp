@@ -18,7 +18,44 @@ namespace {
 struct Request {
     FontAnswerSink Sink;
     void* Context;
+    HDC Measure; // a memory device context for the faces' character ranges
 };
+
+// Whether the ranges hold every character first to last (ranges in ascending order).
+bool Covers(const GLYPHSET& set, unsigned first, unsigned last) {
+    for (DWORD i = 0; i < set.cRanges; ++i) {
+        const unsigned low = set.ranges[i].wcLow, end = low + set.ranges[i].cGlyphs;
+        if (low <= first && first < end) {
+            if (last < end) {
+                return true;
+            }
+            first = end;
+        }
+    }
+    return false;
+}
+
+// Whether the face holds the letters A to Z and a to z: the system's ranges of the Unicode
+// characters that the face has glyphs for.
+bool HoldsLatinLetters(HDC measure, const LOGFONTW& font) {
+    HFONT handle = measure ? CreateFontIndirectW(&font) : nullptr;
+    if (!handle) {
+        return false;
+    }
+    const HGDIOBJ previous = SelectObject(measure, handle);
+    const DWORD size = GetFontUnicodeRanges(measure, nullptr);
+    auto* set = size >= sizeof(GLYPHSET)
+                    ? static_cast<GLYPHSET*>(HeapAlloc(GetProcessHeap(), 0, size))
+                    : nullptr;
+    const bool holds = set && GetFontUnicodeRanges(measure, set) == size &&
+                       Covers(*set, 'A', 'Z') && Covers(*set, 'a', 'z');
+    if (set) {
+        HeapFree(GetProcessHeap(), 0, set);
+    }
+    SelectObject(measure, previous);
+    DeleteObject(handle);
+    return holds;
+}
 
 // The face name in the code page that its set is read in: code page 932 for a Shift-JIS
 // answer, whatever the system's code page is, the ANSI code page for the others; cut before
@@ -47,8 +84,11 @@ int CALLBACK OnGdiFont(const LOGFONTW* font, const TEXTMETRICW* /*metrics*/, DWO
     const Request& r = *reinterpret_cast<const Request*>(request);
     char name[FaceNameBytes + 1];
     NameInCodePage(font->lfFaceName, font->lfCharSet == SHIFTJIS_CHARSET ? 932 : CP_ACP, name);
+    const bool romanAnsi =
+        font->lfCharSet == ANSI_CHARSET && (font->lfPitchAndFamily & 0xF0) == FF_ROMAN;
+    const bool letters = romanAnsi && HoldsLatinLetters(r.Measure, *font);
     const FontAnswer answer = {name, font->lfPitchAndFamily, font->lfCharSet,
-                               static_cast<uint32_t>(fontType)};
+                               static_cast<uint32_t>(fontType), static_cast<uint8_t>(letters)};
     return r.Sink(answer, r.Context);
 }
 
@@ -60,11 +100,15 @@ void EnumerateFonts(const uint8_t* charSets, int count, FontAnswerSink sink, voi
     if (!screen) {
         return;
     }
-    Request request = {sink, context};
+    HDC measure = CreateCompatibleDC(screen);
+    Request request = {sink, context, measure};
     for (int i = 0; i < count; ++i) {
         LOGFONTW wanted = {};
         wanted.lfCharSet = charSets[i]; // empty face name: every family of the set
         EnumFontFamiliesExW(screen, &wanted, OnGdiFont, reinterpret_cast<LPARAM>(&request), 0);
+    }
+    if (measure) {
+        DeleteDC(measure);
     }
     ReleaseDC(nullptr, screen);
 }

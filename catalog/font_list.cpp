@@ -13,6 +13,10 @@ namespace {
 // cannot start a new, partial list that would pass for the whole catalogue.
 bool GrowthFailed = false;
 
+// The first roman face of the ANSI set, letters or not: the names' face where no such face
+// holds the Latin letters.
+int32_t FirstRomanAnsi = -1;
+
 KeptOutlines Outlines = KeepTrueTypeOutlines;
 int32_t PostScriptLeftOut = 0;
 
@@ -37,8 +41,14 @@ bool BuildFontList(const FontJob& job) {
     static const uint8_t Requests[] = {AnsiCharSet, SymbolCharSet, MacCharSet, ShiftJisCharSet};
     GrowthFailed = false;
     PostScriptLeftOut = 0;
+    FirstRomanAnsi = -1;
     const int count = job.Dbcs == 1 ? 4 : 3;
     EnumerateFonts(Requests, count, OnAnswer, const_cast<FontJob*>(&job));
+    // The names are set in the first roman ANSI face that holds the Latin letters; only where
+    // none does, in the first roman ANSI face all the same.
+    if (ListedFonts.LatinDefault < 0) {
+        ListedFonts.LatinDefault = FirstRomanAnsi;
+    }
     return !GrowthFailed;
 }
 
@@ -91,7 +101,10 @@ int OnFontEnumerated(const FontAnswer& font, const FontJob& job) {
     const int32_t index = list.Count++;
 
     if (entry.Family == RomanFamily && entry.CharSet == AnsiCharSet) {
-        if (list.LatinDefault < 0) {
+        if (FirstRomanAnsi < 0) {
+            FirstRomanAnsi = index;
+        }
+        if (list.LatinDefault < 0 && font.LatinLetters == 1) {
             list.LatinDefault = index;
         }
     } else if (entry.CharSet == ShiftJisCharSet && list.JapaneseDefault < 0) {
@@ -105,4 +118,5 @@ void ReleaseFontList() {
         ListFree(ListedFonts.Entries);
     }
     ListedFonts = {nullptr, 0, -1, -1};
+    FirstRomanAnsi = -1;
 }

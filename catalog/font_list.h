@@ -5,13 +5,6 @@
 
 #include <cstdint>
 
-enum : uint8_t {
-    AnsiCharSet = 0,
-    SymbolCharSet = 2,
-    MacCharSet = 77,
-    ShiftJisCharSet = 128,
-};
-
 #pragma pack(push, 1)
 struct FontEntry {
     char FaceName[FaceNameBytes + 1]; // as enumerated (its code page too), the rest zero
@@ -24,7 +17,8 @@ static_assert(sizeof(FontEntry) == 34, "FontEntry is 34 bytes, packed");
 struct FontList {
     FontEntry* Entries; // null while empty
     int32_t Count;
-    int32_t LatinDefault;    // first roman face of the ANSI set, or -1
+    int32_t LatinDefault;    // first roman face of the ANSI set with the Latin letters, else
+                             // the first roman face of the ANSI set, or -1
     int32_t JapaneseDefault; // first Shift-JIS face, or -1
 };
 

@@ -34,6 +34,10 @@ uint32_t U32(const unsigned char* p) {
            static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
+uint64_t Smaller(uint64_t a, uint64_t b) {
+    return a < b ? a : b;
+}
+
 // length bytes of the file at offset as a span, or an empty span when the file lacks them.
 ByteSpan Read(const SfntSource& source, uint64_t offset, uint64_t length, unsigned char* buffer) {
     const unsigned char* bytes = source.Read(source.Context, offset, length, buffer);
@@ -235,6 +239,116 @@ uint32_t CodePagesFromCmaps(ByteSpan cmap) {
     return codePages;
 }
 
+// The Unicode subtable that a reader takes a face's characters from, as FreeType and the
+// system choose it: a full one (Windows 3,10; Unicode 0,4 or 0,6) over one of the Basic
+// Multilingual Plane (Windows 3,1; Unicode 0,0 to 0,3). Returns its offset within the cmap,
+// or false when the face has none.
+bool UnicodeSubtable(ByteSpan cmap, uint64_t& offset) {
+    const unsigned char* header = SpanBytes(cmap, 0, 4);
+    const uint64_t count = header ? U16(header + 2) : 0;
+    int best = 4;
+    for (uint64_t i = 0; i < count; ++i) {
+        const unsigned char* r = SpanBytes(cmap, 4 + 8 * i, 8);
+        if (!r) {
+            break;
+        }
+        const uint16_t platform = U16(r), encoding = U16(r + 2);
+        int rank = 4;
+        if (platform == MicrosoftPlatform) {
+            rank = encoding == 10 ? 0 : encoding == 1 ? 2 : 4;
+        } else if (platform == UnicodePlatform) {
+            rank = encoding == 4 || encoding == 6 ? 1 : encoding <= 3 ? 3 : 4;
+        }
+        if (rank < best) {
+            best = rank;
+            offset = U32(r + 4);
+        }
+    }
+    return best < 4;
+}
+
+// The glyph of character code in a format 4 subtable, 0 for none.
+unsigned Format4Glyph(ByteSpan table, unsigned code) {
+    const unsigned char* header = SpanBytes(table, 0, 14);
+    const uint64_t segments = header ? U16(header + 6) / 2 : 0;
+    const uint64_t starts = 16 + 2 * segments, deltas = starts + 2 * segments,
+                   rangeOffsets = deltas + 2 * segments;
+    for (uint64_t i = 0; i < segments; ++i) {
+        const unsigned char* end = SpanBytes(table, 14 + 2 * i, 2);
+        const unsigned char* start = SpanBytes(table, starts + 2 * i, 2);
+        const unsigned char* delta = SpanBytes(table, deltas + 2 * i, 2);
+        const unsigned char* rangeOffset = SpanBytes(table, rangeOffsets + 2 * i, 2);
+        if (!end || !start || !delta || !rangeOffset) {
+            return 0;
+        }
+        if (U16(end) < code) {
+            continue; // the segments come in the order of their ends
+        }
+        if (U16(start) > code) {
+            return 0;
+        }
+        if (U16(rangeOffset) == 0) {
+            return (code + U16(delta)) & 0xFFFF;
+        }
+        const unsigned char* glyph =
+            SpanBytes(table, rangeOffsets + 2 * i + U16(rangeOffset) + 2 * (code - U16(start)), 2);
+        return glyph && U16(glyph) != 0 ? (U16(glyph) + U16(delta)) & 0xFFFF : 0;
+    }
+    return 0;
+}
+
+// The glyph of character code in a format 12 subtable, 0 for none.
+unsigned Format12Glyph(ByteSpan table, unsigned code) {
+    const unsigned char* header = SpanBytes(table, 0, 16);
+    const uint64_t groups = header ? U32(header + 12) : 0;
+    for (uint64_t i = 0; i < groups; ++i) {
+        const unsigned char* g = SpanBytes(table, 16 + 12 * i, 12);
+        if (!g || U32(g) > code) {
+            return 0; // the groups come in the order of their characters
+        }
+        if (code <= U32(g + 4)) {
+            return U32(g + 8) + (code - U32(g));
+        }
+    }
+    return 0;
+}
+
+// Whether the face's Unicode cmap maps every letter A to Z and a to z to a glyph. The cmap's
+// header and records are read, then its subtable, at most a buffer's worth (a format 4
+// subtable is never longer; a format 12 one has the Latin letters in its first groups).
+bool HoldsLatinLetters(const SfntSource& source, const TableRecord& cmapTable,
+                       SfntScratch& scratch) {
+    if (cmapTable.Offset > source.Size || cmapTable.Length > source.Size - cmapTable.Offset) {
+        return false;
+    }
+    uint64_t offset = 0;
+    const ByteSpan records =
+        Read(source, cmapTable.Offset, Smaller(cmapTable.Length, 4 + 8 * 256), scratch.Table);
+    if (!UnicodeSubtable(records, offset) || offset + 8 > cmapTable.Length) {
+        return false;
+    }
+    unsigned char headerBytes[8];
+    const unsigned char* header =
+        SpanBytes(Read(source, cmapTable.Offset + offset, 8, headerBytes), 0, 8);
+    if (!header) {
+        return false;
+    }
+    const uint16_t format = U16(header);
+    const uint64_t length = format == 4 ? U16(header + 2) : format == 12 ? U32(header + 4) : 0;
+    if (length == 0 || length > cmapTable.Length - offset) {
+        return false;
+    }
+    const ByteSpan table = Read(source, cmapTable.Offset + offset,
+                                Smaller(length, sizeof scratch.Table), scratch.Table);
+    for (unsigned i = 0; i < 2 * 26; ++i) {
+        const unsigned code = (i < 26 ? 'A' : 'a' - 26) + i;
+        if ((format == 4 ? Format4Glyph(table, code) : Format12Glyph(table, code)) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Finds the face's directory (for a collection, through its header) and the tables.
 bool ReadDirectory(const SfntSource& source, int index, SfntScratch& scratch, Tables& tables) {
     unsigned char headerBytes[12];
@@ -308,10 +422,6 @@ bool ReadDirectory(const SfntSource& source, int index, SfntScratch& scratch, Ta
         }
     }
     return true;
-}
-
-uint64_t Smaller(uint64_t a, uint64_t b) {
-    return a < b ? a : b;
 }
 
 // The family name in code page 932: the name table's header and records are read, then the
@@ -433,6 +543,9 @@ int ReadSfntFace(const SfntSource& source, int index, NameTextConverter& names,
     }
 
     face.PitchAndFamily = PitchAndFamily(panose, postFixed);
+    if ((face.PitchAndFamily & 0xF0) == RomanFamily && (face.CodePages & Latin1CodePage) != 0) {
+        face.LatinLetters = HoldsLatinLetters(source, tables.Cmap, scratch) ? 1 : 0;
+    }
     const bool bold = (fsSelection & 0x20) != 0;
     const bool italic = (fsSelection & 0x201) != 0; // italic or oblique
     face.StyleRank = static_cast<uint8_t>((bold ? 1 : 0) + (italic ? 2 : 0));

@@ -1,9 +1,10 @@
 #pragma once
 
 // How a Japanese Windows reports one sfnt face, decided from the bytes of the few tables that
-// matter: the table directory, OS/2, post, the family name records and, where OS/2 has no
-// code page bit, the cmap headers. The bytes come from a source (a file, or memory in the
-// tests); no platform call is made here but the name conversion (name_text.h).
+// matter: the table directory, OS/2, post, the family name records, where OS/2 has no code
+// page bit the cmap headers, and for a roman Latin face its Unicode cmap's Latin letters. The bytes
+// come from a source (a file, or memory in the tests); no platform call is made here but the name
+// conversion (name_text.h).
 
 #include "catalog/font_enum.h"
 #include "catalog/name_text.h"
@@ -39,6 +40,9 @@ struct SfntFace {
     uint16_t WeightDistance;      // from the regular weight 400
     uint32_t FontType;            // TrueTypeFontType or DeviceFontType
     uint32_t CodePages;           // OS/2 ulCodePageRange1, or what stands in for it
+    // 1 where its Unicode cmap maps each of A to Z and a to z to a glyph. Read for the roman
+    // faces with the Latin 1 code page only (the names' face is chosen among them), else 0.
+    uint8_t LatinLetters;
 };
 
 // Buffers for reading faces, allocated once for a whole listing.

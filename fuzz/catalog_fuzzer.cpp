@@ -51,6 +51,7 @@ struct Entry {
     std::string Name;
     uint8_t Family;
     uint8_t CharSet;
+    bool LatinLetters; // as scripted, whatever the face
 };
 
 // Which answers the list keeps: TrueType only, the "@" faces of a Japanese job only when it
@@ -69,7 +70,8 @@ std::vector<Entry> ListedEntries(const std::vector<ScriptedFace>& faces, int32_t
                 (dbcs == 1 && name[0] == '@' && vertical == 0)) {
                 continue;
             }
-            entries.push_back({name, static_cast<uint8_t>(face.PitchAndFamily & 0xF0), request});
+            entries.push_back({name, static_cast<uint8_t>(face.PitchAndFamily & 0xF0), request,
+                               face.LatinLetters == 1});
         }
     }
     return entries;
@@ -293,15 +295,23 @@ std::string ModelCatalogue(const std::vector<Entry>& entries, int32_t dbcs, uint
     if (entries.empty()) {
         return ""; // nothing is written
     }
+    // The names' face: the first roman face of set 0 with the Latin letters, else the first
+    // roman face of set 0.
     int latin = -1;
+    int firstRoman = -1;
     int japanese = -1;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (latin < 0 && entries[i].Family == 0x10 && entries[i].CharSet == 0) {
+        const bool romanAnsi = entries[i].Family == 0x10 && entries[i].CharSet == 0;
+        if (firstRoman < 0 && romanAnsi) {
+            firstRoman = static_cast<int>(i);
+        }
+        if (latin < 0 && romanAnsi && entries[i].LatinLetters) {
             latin = static_cast<int>(i);
         } else if (japanese < 0 && entries[i].CharSet == 128) {
             japanese = static_cast<int>(i);
         }
     }
+    latin = latin < 0 ? firstRoman : latin;
     const std::string latinFont = std::to_string(latin < 0 ? 0 : latin);
     const std::string japaneseFont = std::to_string(japanese < 0 ? 0 : japanese);
     const Reader latinReader = ReaderOf(entries[latin < 0 ? 0 : latin]);
@@ -398,6 +408,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         face.PitchAndFamily = script.Next();
         const uint8_t type = script.Next();
         face.FontType = type < 0xC0 ? 4 : type & 7;
+        face.LatinLetters = (type & 0x20) != 0 ? 0 : 1;
         face.Name = script.Text(script.Next() % 48);
         faces.push_back(face);
     }

@@ -119,6 +119,7 @@ def dialog_seeds():
 SETS = {0: 0, 2: 1, 77: 2, 128: 3}
 ROMAN, SWISS, MODERN, DECORATIVE = 0x12, 0x22, 0x31, 0x52
 TRUETYPE, RASTER, TRUETYPE_AND_DEVICE = 0x00, 0xC1, 0xC6
+TRUETYPE_WITHOUT_LETTERS = 0x20  # a TrueType face that lacks some of the Latin letters
 
 
 def job(dbcs=0, vertical=0, name_size=11, sample_size=18, heap_failure=0, sample=b"",
@@ -145,6 +146,8 @@ def catalog_seeds():
              + answer(0, b"Device", ROMAN, TRUETYPE_AND_DEVICE)
              + answer(0, b"a\\b{c}", DECORATIVE))
     yield "defaults", job() + latin
+    # The first roman face holds no Latin letters: the names go to the next one.
+    yield "no-letters", job() + answer(0, b"Blank Serif", ROMAN, TRUETYPE_WITHOUT_LETTERS) + latin
     japanese = (answer(0, b"Arial", SWISS) + answer(128, MINCHO) + answer(128, b"@" + MINCHO)
                 + answer(128, GOTHIC, MODERN) + answer(0, GOTHIC, MODERN)
                 + answer(0, "ソ表十".encode("cp932"), SWISS) + answer(0, b"1942 Report")
@@ -169,6 +172,10 @@ REAL_FONTS = [
     ("dejavu-mono-oblique", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Oblique.ttf", "A"),
     ("liberation-serif",
      "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", "A"),
+    # A roman face that holds the Latin letters: its cmap is read for them.
+    ("liberation-serif-letters",
+     "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"),
 ]
 
 

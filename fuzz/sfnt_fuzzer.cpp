@@ -76,7 +76,8 @@ const unsigned char* ReadCopy(void* context, uint64_t offset, uint64_t length,
 bool SameFace(const SfntFace& a, const SfntFace& b) {
     return std::strcmp(a.Name, b.Name) == 0 && a.PitchAndFamily == b.PitchAndFamily &&
            a.StyleRank == b.StyleRank && a.WeightDistance == b.WeightDistance &&
-           a.FontType == b.FontType && a.CodePages == b.CodePages;
+           a.FontType == b.FontType && a.CodePages == b.CodePages &&
+           a.LatinLetters == b.LatinLetters;
 }
 
 // 1 to 31 bytes of whole code page 932 characters.
@@ -101,6 +102,9 @@ void CheckFace(const SfntFace& face) {
     const uint8_t family = face.PitchAndFamily & 0xF0;
     FUZZ_CHECK(pitch == FixedPitch || pitch == VariablePitch);
     FUZZ_CHECK(family <= DecorativeFamily);
+    // The letters are read for the roman faces with the Latin 1 code page alone.
+    FUZZ_CHECK(face.LatinLetters == 0 ||
+               (face.LatinLetters == 1 && family == RomanFamily && (face.CodePages & 1) != 0));
 }
 
 // Where each answer of one request stands in the table.

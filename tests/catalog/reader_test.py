@@ -174,7 +174,7 @@ def write_catalogues(build, work, font_set):
     answers = []
     for line in run([native_tool(build, "tavik-font-dump"), "0", "2", "77", "128"],
                     env=env).decode("ascii").splitlines():
-        char_set, font_type, _, name = line.split(" ", 3)
+        char_set, font_type, _, _, name = line.split(" ", 4)
         if font_type == "4":
             answers.append((int(char_set), decode_answer_name(name)))
     catalogues = two_catalogues(JAPANESE_SAMPLE)
@@ -430,7 +430,7 @@ def libreoffice(build):
                     for char_set, pitch, name in ((0, "12", latin), (128, "31", mincho)):
                         escaped = "".join(chr(b) if 0x20 <= b < 0x7F and b != 0x5C
                                           else "\\x%02x" % b for b in name.encode("cp932"))
-                        f.write("%d 4 %s %s\n" % (char_set, pitch, escaped))
+                        f.write("%d 4 %s %d %s\n" % (char_set, pitch, char_set == 0, escaped))
                 one = Catalogue("one-japanese", ["-j", "--sample", JAPANESE_SAMPLE], True, False)
                 run([native_tool(build, "tavik-catalog-replay"), "-o", one.rtf(out)] + one.args,
                     env=dict(env, TAVIK_FONT_ANSWERS=os.path.join(out, "one.answers")))
@@ -531,7 +531,7 @@ def windows(build, helper, wine_run, locale):
         answers = []
         with open(dump, encoding="ascii") as f:
             for line in f.read().replace("\r", "").splitlines():
-                char_set, font_type, _, name = line.split(" ", 3)
+                char_set, font_type, _, _, name = line.split(" ", 4)
                 raw = re.sub(r"\\x([0-9a-f]{2})", lambda m: chr(int(m.group(1), 16)), name)
                 code_page = "cp932" if int(char_set) == SHIFT_JIS_SET else ansi
                 if font_type == "4":

@@ -176,6 +176,25 @@ std::string Number(long long n) {
     return std::to_string(n);
 }
 
+// Whether the ANSI face of that name has glyphs for A to Z and a to z, as the system gives
+// their glyph indices.
+bool HasLatinLetters(const std::string& name) {
+    LOGFONTA wanted = {};
+    wanted.lfCharSet = ANSI_CHARSET;
+    std::snprintf(wanted.lfFaceName, sizeof wanted.lfFaceName, "%s", name.c_str());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontIndirectA(&wanted);
+    const HGDIOBJ previous = SelectObject(dc, font);
+    WORD glyphs[52] = {};
+    const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const bool all = GetGlyphIndicesW(dc, letters, 52, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == 52 &&
+                     std::none_of(glyphs, glyphs + 52, [](WORD g) { return g == 0xFFFF; });
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return all;
+}
+
 // The code page in which readers take a face's bytes: 932 for a Shift-JIS face and for one
 // whose name the font table gives \cpg932, 1252 for another ANSI face.
 UINT ReaderCodePage(const Face& face) {
@@ -186,7 +205,7 @@ UINT ReaderCodePage(const Face& face) {
 std::string ExpectedDocument(const FontJob& job, const std::vector<Face>& faces) {
     const std::string nl = "\r\n";
     std::string doc = "{\\rtf1\\ansi" + nl + "{\\fonttbl" + nl;
-    long long latin = -1, japanese = -1;
+    long long latin = -1, firstRoman = -1, japanese = -1;
     for (size_t i = 0; i < faces.size(); ++i) {
         const Face& f = faces[i];
         // A code page 932 name outside set 128 names its code page.
@@ -194,14 +213,18 @@ std::string ExpectedDocument(const FontJob& job, const std::vector<Face>& faces)
         doc += "{\\f" + Number(i) + FamilyKeyword(static_cast<uint8_t>(f.Family)) + "\\fcharset" +
                Number(f.CharSet) + (namesCodePage ? "\\cpg932" : "") + " " + TableName(f.Name) +
                ";}" + nl;
-        if (latin < 0 && f.Family == 0x10 && f.CharSet == 0) {
-            latin = i;
+        if (f.Family == 0x10 && f.CharSet == 0) {
+            firstRoman = firstRoman < 0 ? static_cast<long long>(i) : firstRoman;
+            if (latin < 0 && HasLatinLetters(f.Name)) {
+                latin = i;
+            }
         }
         if (japanese < 0 && f.CharSet == 128) {
             japanese = i;
         }
     }
     doc += "}" + nl + nl;
+    latin = latin < 0 ? firstRoman : latin; // the names' face: with the letters, else any roman
     const UINT latinReader = ReaderCodePage(faces[latin < 0 ? 0 : latin]);
     // The samples of a Japanese face, after the ASCII sample: the Japanese sample's leading
     // space, and the one before the additional sample, end the words before them.

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <sched.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -213,7 +214,8 @@ TEST_F(ReplaceFile, LargeOldBytesArePutBackFromAScratchFile) {
     EXPECT_EQ(ReadFile(File("other.rtf")), Bytes(100, 'x'));
 }
 
-// The order a crash needs: every byte on the disk before the name moves, the folder after.
+// The order a crash needs: every byte on the disk before the name moves, the folder after;
+// and what is flushed is the new file itself, then the folder that holds its name.
 TEST_F(ReplaceFile, TheFileIsFlushedBeforeTheRenameAndTheFolderAfter) {
     const std::vector<std::string> byRename = {"fsync file", "link", "rename", "fsync folder"};
     const auto flushesAndNames = [](std::vector<std::string> calls) {
@@ -225,43 +227,65 @@ TEST_F(ReplaceFile, TheFileIsFlushedBeforeTheRenameAndTheFolderAfter) {
                     calls.end());
         return calls;
     };
+    // The file and the folder flushed by a rename into place, which holds the file now.
+    const auto flushedRenamed = [](const fs::path& file) {
+        return TracedFlushes() == std::vector<ino_t>{Inode(file), Inode(file.parent_path())};
+    };
 
     const fs::path target = File("f.rtf");
     WriteFile(target, "old");
     StartTrace();
     ASSERT_TRUE(Replace(target, "new").Committed);
     EXPECT_EQ(flushesAndNames(Trace()), byRename) << "an own file, replaced by rename";
+    EXPECT_TRUE(flushedRenamed(target));
 
     StartTrace();
     ASSERT_TRUE(Replace(File("new.rtf"), "new").Committed);
     EXPECT_EQ(flushesAndNames(Trace()), byRename) << "a new file";
+    EXPECT_TRUE(flushedRenamed(File("new.rtf")));
 
     fs::create_hard_link(target, File("g.rtf"));
     StartTrace();
     ASSERT_TRUE(Replace(target, "in place").Committed);
     EXPECT_EQ(flushesAndNames(Trace()), (std::vector<std::string>{"ftruncate", "fsync file"}))
         << "in place: cut to its length, then flushed";
+    EXPECT_EQ(TracedFlushes(), std::vector<ino_t>{Inode(target)});
 
     StartTrace();
     ASSERT_TRUE(Replace(File("cache"), "cache", Cache).Committed);
     EXPECT_EQ(flushesAndNames(Trace()), (std::vector<std::string>{"link", "rename"}))
         << "a cache is never flushed";
 
-    // The catalogue of a run, and the options that a successful run stores.
+    // The catalogue of a run (a new one as the C runtime makes files: 0666 less the umask),
+    // and the options that a successful run stores.
     ScriptFonts({{"Century", 0x12, 0, 4}});
     char saveFile[260];
     char sample[64] = "";
     std::snprintf(saveFile, sizeof saveFile, "%s", File("tk.rtf").c_str());
     const FontJob job = {0, 0, 11, 18, sample, sizeof sample, saveFile, sizeof saveFile};
+    const mode_t umaskBefore = umask(0);
+    StartTrace();
+    const RunResult ran = RunCatalog(job);
+    umask(umaskBefore);
+    ASSERT_EQ(ran, RunOk);
+    EXPECT_EQ(flushesAndNames(Trace()), byRename) << "the catalogue";
+    EXPECT_TRUE(flushedRenamed(File("tk.rtf"))) << "the catalogue";
+    EXPECT_EQ(fs::status(File("tk.rtf")).permissions(), fs::perms(0666)) << "a new catalogue";
     StartTrace();
     ASSERT_EQ(RunCatalog(job), RunOk);
-    EXPECT_EQ(flushesAndNames(Trace()), byRename) << "the catalogue";
+    EXPECT_EQ(flushesAndNames(Trace()), byRename) << "the catalogue replaced";
+    EXPECT_TRUE(flushedRenamed(File("tk.rtf"))) << "the catalogue replaced";
 
     setenv("XDG_CONFIG_HOME", (Folder / "config").c_str(), 1);
+    const fs::path options = Folder / "config" / "Brelmwick" / "Tavik.conf";
+    StartTrace();
     ASSERT_EQ(SaveSettings(job), 1);
+    EXPECT_EQ(flushesAndNames(Trace()), byRename) << "the first stored options";
+    EXPECT_TRUE(flushedRenamed(options)) << "the first stored options";
     StartTrace();
     ASSERT_EQ(SaveSettings(job), 1);
     EXPECT_EQ(flushesAndNames(Trace()), byRename) << "the stored options";
+    EXPECT_TRUE(flushedRenamed(options)) << "the stored options";
     unsetenv("XDG_CONFIG_HOME");
 }
 
@@ -273,17 +297,31 @@ struct Holder {
     char Said;     // '1' where the holder is process 1 of its namespace
 };
 
+// A holder ends when the test does, however it ends: the first process of a PID namespace
+// ignores other signals and would hold its file for ever. parent is the parent's id as the
+// caller sees it (0 from inside a new PID namespace).
+void EndWithParent(pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) {
+        _exit(1); // the parent ended before the request took hold
+    }
+}
+
 Holder StartHolder(const fs::path& path, bool ownNamespace) {
     int ready[2];
     if (pipe(ready) != 0) {
         return {-1, -1, 0};
     }
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
+        EndWithParent(parent);
         pid_t holder = getpid();
         if (ownNamespace && unshare(CLONE_NEWPID) == 0) {
             holder = fork();
-            if (holder != 0) {
+            if (holder == 0) {
+                EndWithParent(0);
+            } else {
                 (void)!write(ready[1], &holder, sizeof holder);
                 waitpid(holder, nullptr, 0);
                 _exit(0);

@@ -31,6 +31,7 @@ bool Refusing = false;
 bool RemovingNext = false;
 bool Tracing = false;
 std::vector<std::string> Calls;
+std::vector<ino_t> Flushes;
 
 void Record(const char* call) {
     if (Tracing) {
@@ -68,15 +69,21 @@ void ResetSystemCalls() {
     }
     Refusing = RemovingNext = Tracing = false;
     Calls.clear();
+    Flushes.clear();
 }
 
 void StartTrace() {
     Calls.clear();
+    Flushes.clear();
     Tracing = true;
 }
 
 std::vector<std::string> Trace() {
     return Calls;
+}
+
+std::vector<ino_t> TracedFlushes() {
+    return Flushes;
 }
 
 extern "C" {
@@ -94,6 +101,9 @@ ssize_t __wrap_pwrite(int fd, const void* bytes, size_t count, off_t offset) {
 int __wrap_fsync(int fd) {
     struct stat info = {};
     Record(fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) ? "fsync folder" : "fsync file");
+    if (Tracing) {
+        Flushes.push_back(info.st_ino);
+    }
     return Fails(CallFsync) ? -1 : __real_fsync(fd);
 }
 

@@ -5,6 +5,7 @@
 // programs that link system_calls.cpp with the wrap options have it.
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 enum SystemCall {
@@ -31,3 +32,5 @@ void ResetSystemCalls();
 // "link", "ftruncate", "fallocate".
 void StartTrace();
 std::vector<std::string> Trace();
+// The inode of what each "fsync" of the trace flushed, in order.
+std::vector<ino_t> TracedFlushes();

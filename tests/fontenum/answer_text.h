@@ -20,12 +20,13 @@ inline std::string EscapedName(const char* name) {
     return text;
 }
 
-// One answer as a line of text: "<set> <font type> <pitch and family, hex> <face name>", the
-// name escaped as above. The same form serves the dump program and the expectations of the
-// tests.
+// One answer as a line of text: "<set> <font type> <pitch and family, hex> <Latin letters>
+// <face name>", the name escaped as above. The same form serves the dump program, the
+// scripted enumeration's answers file and the expectations of the tests.
 inline std::string AnswerText(const FontAnswer& font) {
     char head[32];
-    std::snprintf(head, sizeof head, "%u %u %02x ", static_cast<unsigned>(font.CharSet),
-                  static_cast<unsigned>(font.FontType), static_cast<unsigned>(font.PitchAndFamily));
+    std::snprintf(head, sizeof head, "%u %u %02x %u ", static_cast<unsigned>(font.CharSet),
+                  static_cast<unsigned>(font.FontType), static_cast<unsigned>(font.PitchAndFamily),
+                  static_cast<unsigned>(font.LatinLetters));
     return head + EscapedName(font.FaceName);
 }

@@ -39,7 +39,7 @@ fi
 
 # Every request answers its horizontal names before its "@" names, on both sides.
 check_vertical_last() {
-  awk '{ v = ($4 ~ /^@/); if ($1 == set && seen && !v) { print FILENAME ": " $0; bad = 1 }
+  awk '{ v = ($5 ~ /^@/); if ($1 == set && seen && !v) { print FILENAME ": " $0; bad = 1 }
          if ($1 != set) { set = $1; seen = 0 } if (v) seen = 1 }
        END { exit bad }' "$1" || { echo "FAIL: a horizontal name after an \"@\" name" >&2; exit 1; }
 }

@@ -60,7 +60,7 @@ def main():
     families = zero_code_page_families() if native_only else families_without_outlines()
     unexplained = []
     for line in lines:
-        char_set, font_type, _, name = line.split(" ", 3)
+        char_set, font_type, _, _, name = line.split(" ", 4)
         if native_only and char_set in ("0", "2") and name.lstrip("@") in families:
             continue
         if not native_only and font_type == RASTER_FONTTYPE and name.lstrip("@") in families:

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -75,6 +76,7 @@ CachedFace Record(const char* path, int32_t index, const char* name, uint64_t in
         face.Face.WeightDistance = 300;
         face.Face.FontType = 4;
         face.Face.CodePages = 0x80020001u;
+        face.Face.LatinLetters = 1;
     }
     return face;
 }
@@ -137,8 +139,8 @@ std::string Flipped(std::string bytes, size_t at) {
 TEST(FaceCacheBytes, AnythingButAnIntactCacheOfTheKeyIsRefused) {
     const std::string good = Written(Records, 42);
     const size_t first = 32;                  // the first record
-    const size_t firstPath = first + 60 + 11; // after its name
-    const size_t firstNotReported = firstPath + 13 + 60 + 31 + 13;
+    const size_t firstPath = first + 61 + 11; // after its name
+    const size_t firstNotReported = firstPath + 13 + 61 + 31 + 13;
     struct Case {
         const char* What;
         std::string Bytes;
@@ -149,12 +151,14 @@ TEST(FaceCacheBytes, AnythingButAnIntactCacheOfTheKeyIsRefused) {
         {"cut by one byte", good.substr(0, good.size() - 1)},
         {"a byte more", good + '\0'},
         {"a byte flipped", Flipped(good, first + 3)},
-        {"another format", Mended(good, 7, 2)},
+        {"another format", Mended(good, 7, 1)},
         {"more records than bytes", Mended(good, 16, 200)},
         {"a name longer than a face name", Mended(good, first + 57, 32)},
         {"a name in a face not reported", Mended(good, first + 56, 0)},
+        {"letters neither held nor not", Mended(good, first + 60, 2)},
         {"a reported face without a name", Mended(good, first + 57, 0)},
         {"a face not reported with a family", Mended(good, firstNotReported + 54, 0x31)},
+        {"a face not reported with letters", Mended(good, firstNotReported + 60, 1)},
         {"a path without its end", Mended(good, firstPath + 12, 'x')},
         {"a NUL within the name", Mended(good, first + 62, 0)},
         {"records out of order", Mended(good, first + 40, 5)},
@@ -244,8 +248,8 @@ TEST_F(FaceCacheRun, ARecordCountsWhileItsFileIsUnchanged) {
     WriteFile(CacheFile(), Written(stored.Faces, FaceCacheKey()));
     std::vector<std::string> told = Read;
     for (std::string& line : told) {
-        if (line == "0 4 42 Tavik Script") {
-            line = "0 4 42 Tavik Cached";
+        if (line == "0 4 42 0 Tavik Script") {
+            line = "0 4 42 0 Tavik Cached";
         }
     }
     EXPECT_EQ(Sorted(Enumerate()), Sorted(told)); // the name decides the order
@@ -277,7 +281,7 @@ TEST_F(FaceCacheRun, AFileWhoseReadFailedIsNeverCached) {
         FailingInode = status.st_ino;
         const std::vector<std::string> failed = Enumerate();
         FailingInode = 0;
-        EXPECT_EQ(std::count(failed.begin(), failed.end(), "0 4 42 Tavik Script"), 0)
+        EXPECT_EQ(std::count(failed.begin(), failed.end(), "0 4 42 0 Tavik Script"), 0)
             << "the interposed reads did not fail";
         EXPECT_EQ(failed.size() + 1, Read.size());
         for (const CachedFace& face : ReadStored().Faces) {
@@ -313,6 +317,52 @@ TEST_F(FaceCacheRun, ARelativeOrEmptyCacheHomeIsIgnored) {
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
     std::filesystem::remove_all(work);
+}
+
+// Earlier builds left "<program>.faces.XXXXXX" behind when killed while they stored a cache,
+// never locked: a store removes those of any program once nobody can still be writing them
+// (unchanged for ten minutes), and nothing else.
+TEST_F(FaceCacheRun, EarlierBuildsOldTemporaryFilesAreRemoved) {
+    namespace fs = std::filesystem;
+    const fs::path folder = CacheFile().parent_path();
+    const struct {
+        const char* Name;
+        int Kind;       // 0 a file, 1 a symbolic link, 2 a folder
+        int MinutesOld; // its modification time
+        bool Removed;
+    } cases[] = {
+        {"fontenum_face_cache_test.faces.Ab3dE9", 0, 11, true},
+        {"tavik-catalog.faces.zZ9yX8", 0, 600, true},
+        {"tavik-catalog.faces.Fresh1", 0, 0, false}, // a writer may be at it
+        {"tavik-catalog.faces.Young1", 0, 9, false},
+        {"other.faces", 0, 600, false}, // another program's cache
+        {"x.faces.abc12", 0, 600, false},
+        {"x.faces.abc1234", 0, 600, false},
+        {"x.faces.ab-c12", 0, 600, false},
+        {".faces.abcdef", 0, 600, false},
+        {"x.faces.Linked", 1, 600, false},
+        {"x.faces.Folder", 2, 600, false},
+        {".x.faces.tavik-abcdef", 0, 600, false}, // this build's: its own program clears it
+    };
+    for (const auto& c : cases) {
+        const fs::path path = folder / c.Name;
+        if (c.Kind == 0) {
+            WriteFile(path, "left");
+        } else if (c.Kind == 1) {
+            fs::create_symlink("other.faces", path);
+        } else {
+            fs::create_directory(path);
+        }
+        const timespec when = {std::time(nullptr) - 60 * c.MinutesOld, 0};
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << c.Name;
+    }
+    fs::remove(CacheFile()); // so that the run stores one
+    EXPECT_EQ(Enumerate(), Read);
+    EXPECT_TRUE(fs::is_regular_file(CacheFile()));
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder / c.Name)), !c.Removed) << c.Name;
+    }
 }
 
 TEST_F(FaceCacheRun, ADamagedOrMissingCacheCostsOnlyTime) {

@@ -47,67 +47,69 @@ std::vector<std::string> Enumerate(std::vector<uint8_t> sets, int stopAfter = 0)
 // name before the "@" names.
 const std::vector<std::string> AllAnswers = {
     // unmappable.ttf: "Tavik \u0108" has no code page 932 form for its last character.
-    "0 4 22 Tavik ?",
+    "0 4 22 0 Tavik ?",
     // cff.otf: CFF outlines answer as a device font.
-    "0 2 22 Tavik CFF",
+    "0 2 22 0 Tavik CFF",
     // collection.ttc: both faces; the second has the Japanese bit and so an "@" twin.
-    "0 4 12 Tavik Collection One", "0 4 22 Tavik Collection Two",
+    "0 4 12 0 Tavik Collection One", "0 4 22 0 Tavik Collection Two",
     // decorative.ttf: PANOSE family type 4; proportion 9 gives the fixed pitch bit.
-    "0 4 51 Tavik Decorative",
+    "0 4 51 0 Tavik Decorative",
     // other-language.ttf: neither Japanese nor English: the first family record.
-    "0 4 22 Tavik Deutsch",
+    "0 4 22 0 Tavik Deutsch",
     // mono.ttf and its copy mono-copy.ttf: post isFixedPitch, one answer for both files.
-    "0 4 31 Tavik Mono",
+    "0 4 31 0 Tavik Mono",
     // nofit.ttf: serif style 1 is neither roman nor swiss.
-    "0 4 02 Tavik No Fit",
+    "0 4 02 0 Tavik No Fit",
     // os2v0-latin.ttf: OS/2 version 0, first character below 0xF000.
-    "0 4 22 Tavik Old Latin",
+    "0 4 22 0 Tavik Old Latin",
     // panose-mono.ttf: PANOSE proportion 9 makes it modern although post says proportional.
-    "0 4 31 Tavik Panose Mono",
+    "0 4 31 0 Tavik Panose Mono",
     // pictorial.ttf: PANOSE family type 5 is treated as text: serif style 11, swiss.
-    "0 4 22 Tavik Pictorial",
+    "0 4 22 0 Tavik Pictorial",
     // roman.ttf (and roman-link.ttf, the same file): serif style 2, sets 0 and 77.
-    "0 4 12 Tavik Roman",
+    "0 4 12 0 Tavik Roman",
+    // roman-letters.ttf: a roman face whose cmap holds the Latin letters.
+    "0 4 12 1 Tavik Roman Letters",
     // script.ttf: PANOSE family type 3.
-    "0 4 42 Tavik Script",
+    "0 4 42 0 Tavik Script",
     // slanted-italic.ttf decides over slanted-bolditalic.ttf (which would be 31).
-    "0 4 12 Tavik Slanted",
+    "0 4 12 0 Tavik Slanted",
     // swiss.ttf decides over swiss-bold.ttf, also for the symbol set that only the bold has.
-    "0 4 22 Tavik Swiss",
+    "0 4 22 0 Tavik Swiss",
     // zero-bits-unicode.ttf: no code page bit; a Unicode cmap gives set 0.
-    "0 4 22 Tavik Zero Unicode",
+    "0 4 22 0 Tavik Zero Unicode",
     // mincho.ttf: the Japanese record テスト明朝 over the English one; PANOSE proportion 9.
-    "0 4 31 \\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
+    "0 4 31 0 \\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
     // long.ttf: 長い名前の日本語書体見本明朝体太字, 32 bytes, cut before the 16th character.
-    "0 4 12 \\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f\\x91"
+    "0 4 12 0 \\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f\\x91"
     "\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9\\x91\\xcc",
-    "0 4 22 @Tavik Collection Two", "0 4 31 @\\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
+    "0 4 22 0 @Tavik Collection Two", "0 4 31 0 @\\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
     // The "@" and 15 characters make 31 bytes.
-    "0 4 12 @\\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f\\x91"
+    "0 4 12 0 @\\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f\\x91"
     "\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9\\x91\\xcc",
     // os2v0-symbol.ttf: OS/2 version 0, first character 0xF020.
-    "2 4 22 Tavik Old Symbol",
+    "2 4 22 0 Tavik Old Symbol",
     // symbol.ttf: code page bit 31.
-    "2 4 02 Tavik Symbol",
+    "2 4 02 0 Tavik Symbol",
     // zero-bits-symbol.ttf: no code page bit; a (3,0) symbol cmap gives set 2.
-    "2 4 22 Tavik Zero Symbol", "77 4 12 Tavik Roman",
+    "2 4 22 0 Tavik Zero Symbol", "77 4 12 0 Tavik Roman",
     // exact.ttf: A長い名前の日本語書体見本明朝体, 31 bytes, whole; only the Japanese bit.
-    "128 4 12 A\\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f"
+    "128 4 12 0 A\\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f"
     "\\x91\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9\\x91\\xcc",
-    "128 4 22 Tavik Collection Two",
+    "128 4 22 0 Tavik Collection Two",
     // gothic-en.ttf: a Japanese face with an English name only.
-    "128 4 22 Tavik Gothic", "128 4 31 \\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
+    "128 4 22 0 Tavik Gothic", "128 4 31 0 \\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
     // cff-gothic.otf: 見本ゴシック, a Japanese device font.
-    "128 2 22 \\x8c\\xa9\\x96{\\x83S\\x83V\\x83b\\x83N",
-    "128 4 12 \\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f\\x91"
+    "128 2 22 0 \\x8c\\xa9\\x96{\\x83S\\x83V\\x83b\\x83N",
+    "128 4 12 0 \\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f\\x91"
     "\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9\\x91\\xcc",
     // "@A" and 14 characters: the 15th would make 32 bytes.
-    "128 4 12 @A\\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f"
+    "128 4 12 0 @A\\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f"
     "\\x91\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9",
-    "128 4 22 @Tavik Collection Two", "128 4 22 @Tavik Gothic",
-    "128 4 31 @\\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
-    "128 2 22 @\\x8c\\xa9\\x96{\\x83S\\x83V\\x83b\\x83N",
-    "128 4 12 @\\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f"
+    "128 4 22 0 @Tavik Collection Two", "128 4 22 0 @Tavik Gothic",
+    "128 4 31 0 @\\x83e\\x83X\\x83g\\x96\\xbe\\x92\\xa9",
+    "128 2 22 0 @\\x8c\\xa9\\x96{\\x83S\\x83V\\x83b\\x83N",
+    "128 4 12 0 @\\x92\\xb7\\x82\\xa2\\x96\\xbc\\x91O\\x82\\xcc\\x93\\xfa\\x96{\\x8c\\xea\\x8f"
     "\\x91\\x91\\xcc\\x8c\\xa9\\x96{\\x96\\xbe\\x92\\xa9\\x91\\xcc",
     // Never answered: no-os2.ttf (no OS/2 table), bitmap.bdf (not sfnt), no-outlines.ttf.
 };
@@ -157,16 +159,20 @@ TEST(FontconfigEnumeration, TheCatalogueKeepsTrueTypeFacesUnlessAskedForAll) {
     const int japaneseDefault = ListedFonts.JapaneseDefault;
     ReleaseFontList();
 
-    // 18 horizontal answers of set 0 less the CFF face, 3 of set 2, 1 of set 77, 5 of set 128
+    // 19 horizontal answers of set 0 less the CFF face, 3 of set 2, 1 of set 77, 5 of set 128
     // less the 5 "@" faces of a job that leaves them out.
-    EXPECT_EQ(names.size(), 17u + 3u + 1u + 5u);
+    EXPECT_EQ(names.size(), 18u + 3u + 1u + 5u);
     for (const std::string& name : names) {
         EXPECT_NE(name, "Tavik CFF");
-        EXPECT_NE(name, "\x8c\xa9\x96{\x83S\x83V\x83" "b\x83N") << "見本ゴシック";
+        EXPECT_NE(name, "\x8c\xa9\x96{\x83S\x83V\x83"
+                        "b\x83N")
+            << "見本ゴシック";
         EXPECT_NE(name[0], '@') << name;
     }
-    EXPECT_EQ(names[latinDefault], "Tavik Collection One"); // the first roman face of set 0
-    EXPECT_EQ(japaneseDefault, 17 + 3 + 1);
+    // The first roman face of set 0 that holds the Latin letters, not the first roman face
+    // (Tavik Collection One holds "A" alone).
+    EXPECT_EQ(names[latinDefault], "Tavik Roman Letters");
+    EXPECT_EQ(japaneseDefault, 18 + 3 + 1);
 
     EXPECT_EQ(PostScriptFacesLeftOut(), 2) << "Tavik CFF and 見本ゴシック, not its vertical twin";
 
@@ -174,7 +180,7 @@ TEST(FontconfigEnumeration, TheCatalogueKeepsTrueTypeFacesUnlessAskedForAll) {
     BuildFontList(job);
     names = ListedNames();
     ReleaseFontList();
-    EXPECT_EQ(names.size(), 17u + 3u + 3u + 1u + 10u);
+    EXPECT_EQ(names.size(), 18u + 3u + 3u + 1u + 10u);
     EXPECT_EQ(PostScriptFacesLeftOut(), 3);
 
     // On request the PostScript faces join the list in their places.
@@ -253,7 +259,7 @@ TEST(FontconfigEnumeration, DamagedFilesAreLeftOutSafely) {
     // with the cache's: a package build's epoch would make the cache stale.
     const SavedVariable epoch = ChangeVariable("SOURCE_DATE_EPOCH", nullptr);
     alarm(60);
-    EXPECT_EQ(Enumerate({0, 2, 77, 128}), std::vector<std::string>{"0 4 22 Tavik Intact"});
+    EXPECT_EQ(Enumerate({0, 2, 77, 128}), std::vector<std::string>{"0 4 22 0 Tavik Intact"});
     alarm(0);
     RestoreVariable(epoch);
     RestoreVariable(fonts);
@@ -300,7 +306,7 @@ TEST(FontconfigEnumeration, ManyFacesInManyFoldersAnswerEachOnceInOrder) {
     std::vector<std::string> expected;
     for (int i = 0; i < 1030; ++i) {
         char line[32];
-        std::snprintf(line, sizeof line, "0 4 22 Tavik Many %04d", i);
+        std::snprintf(line, sizeof line, "0 4 22 0 Tavik Many %04d", i);
         expected.push_back(line);
     }
     EXPECT_EQ(EnumerateWith("many.conf", {0, 2}), expected);

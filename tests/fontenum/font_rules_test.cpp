@@ -272,6 +272,73 @@ TEST(SfntFace, CharacterSetsFromCodePageBitsOrStandIns) {
     });
 }
 
+// Whether a face holds the Latin letters, for the choice of the names' face: read from its
+// Unicode cmap, for the roman faces with the Latin 1 code page only. -1: not reported.
+int LatinLetters(const Bytes& file) {
+    NameTextConverter names = {};
+    if (!OpenNameTextConverter(names)) {
+        ADD_FAILURE() << "no code page 932 conversion";
+        return -1;
+    }
+    auto* scratch = new SfntScratch;
+    SfntFace face = {};
+    const int read = ReadSfntFace(MemorySource(file), 0, names, *scratch, face);
+    delete scratch;
+    CloseNameTextConverter(names);
+    return read == 1 ? face.LatinLetters : -1;
+}
+
+TEST(SfntFace, LatinLettersFromTheUnicodeCmap) {
+    const uint8_t roman[10] = {2, 2, 0, 3};
+    const std::vector<CharRun> letters = {{0x20, 0x7E, 3}};
+    const std::vector<CharRun> noSmallZ = {{0x20, 0x79, 3}, {0x7B, 0x7E, 0x5E}};
+    const std::vector<CharRun> split = {{'A', 'Z', 3}, {'a', 'm', 40}, {'n', 'z', 60}};
+    const auto face = [&](std::vector<std::pair<uint16_t, uint16_t>> encodings,
+                          std::vector<Bytes> subtables, uint32_t codePages = Latin1Bit,
+                          bool isRoman = true) {
+        return FaceFile([=](TestFace& f) {
+            if (isRoman) {
+                std::memcpy(f.Os2.Panose, roman, sizeof roman);
+            }
+            f.Os2.CodePages = codePages;
+            f.Cmaps = encodings;
+            f.CmapSubtables = subtables;
+        });
+    };
+    Bytes cutShort = Format4(letters);
+    SetU16(cutShort, 2, 200); // longer than the cmap
+    Bytes zeroGlyph = Format4({{'A', 'Z', 3}, {'a', 'z', 0}}, true);
+    const struct {
+        const char* What;
+        Bytes File;
+        int Letters;
+    } cases[] = {
+        {"format 4 with every letter", face({{3, 1}}, {Format4(letters)}), 1},
+        {"format 4 through its glyph array", face({{3, 1}}, {Format4(letters, true)}), 1},
+        {"letters in several segments", face({{3, 1}}, {Format4(split)}), 1},
+        {"format 4 without z", face({{3, 1}}, {Format4(noSmallZ)}), 0},
+        {"small letters mapped to glyph 0", face({{3, 1}}, {zeroGlyph}), 0},
+        {"format 12 with every letter", face({{3, 10}}, {Format12(letters)}), 1},
+        {"format 12 without z", face({{3, 10}}, {Format12(noSmallZ)}), 0},
+        {"Unicode platform, format 4", face({{0, 3}}, {Format4(letters)}), 1},
+        {"the full subtable decides over the BMP one",
+         face({{3, 1}, {3, 10}}, {Format4(noSmallZ), Format12(letters)}), 1},
+        {"a symbol cmap holds no letters", face({{3, 0}}, {Format4(letters)}), 0},
+        {"a Macintosh cmap is not read", face({{1, 0}}, {Format4(letters)}), 0},
+        {"a subtable longer than the cmap", face({{3, 1}}, {cutShort}), 0},
+        {"a subtable of another format", face({{3, 1}}, {Bytes{0, 6, 0, 10, 0, 0, 0, 0x41, 0, 0}}),
+         0},
+        {"a record whose offset is the cmap's own header", face({{3, 1}}, {}), 0},
+        // Only the candidates of the names' face are read.
+        {"not roman", face({{3, 1}}, {Format4(letters)}, Latin1Bit, false), 0},
+        {"no Latin 1 code page", face({{3, 1}}, {Format4(letters)}, JapaneseBit), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(LatinLetters(c.File), c.Letters);
+    }
+}
+
 TEST(SfntFace, OutlinesTablesAndCollections) {
     TestFace first;
     first.Names = {WindowsFamily(English, u"Tavik First")};
@@ -403,24 +470,24 @@ TEST(FontAnswers, OneFaceDecidesEachName) {
         {"the weight nearest 400 decides a shared name, not the file order",
          {Face(u"Tavik Shared", Latin1Bit | SymbolBit, 11, 700),
           Face(u"Tavik Shared", Latin1Bit, 2, 350)},
-         {"0 4 12 Tavik Shared"}},
+         {"0 4 12 0 Tavik Shared"}},
         {"below 400 as above it",
          {Face(u"Tavik Shared", Latin1Bit, 2, 300), Face(u"Tavik Shared", Latin1Bit, 11, 450)},
-         {"0 4 22 Tavik Shared"}},
+         {"0 4 22 0 Tavik Shared"}},
         {"the style decides before the weight",
          {Face(u"Tavik Shared", Latin1Bit | SymbolBit, 2, 400, 0x01),
           Face(u"Tavik Shared", Latin1Bit, 11, 900)},
-         {"0 4 22 Tavik Shared"}},
+         {"0 4 22 0 Tavik Shared"}},
         {"italic before bold italic",
          {Face(u"Tavik Shared", Latin1Bit, 2, 700, 0x21),
           Face(u"Tavik Shared", Latin1Bit, 11, 700, 0x200)},
-         {"0 4 22 Tavik Shared"}},
+         {"0 4 22 0 Tavik Shared"}},
         {"between equal faces the first file decides",
          {Face(u"Tavik Shared", Latin1Bit, 2), Face(u"Tavik Shared", Latin1Bit | SymbolBit, 11)},
-         {"0 4 12 Tavik Shared"}},
+         {"0 4 12 0 Tavik Shared"}},
         {"by name as bytes, each request on its own",
          {Face(u"b", Latin1Bit), Face(u"B", Latin1Bit | SymbolBit), Face(u"a", SymbolBit)},
-         {"0 4 22 B", "0 4 22 b", "2 4 22 B", "2 4 22 a"}},
+         {"0 4 22 0 B", "0 4 22 0 b", "2 4 22 0 B", "2 4 22 0 a"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -440,24 +507,25 @@ TEST(FontAnswers, DoubleByteFacesHaveVerticalTwins) {
         {"a Johab-only face answers set 130 with its twin",
          {Face(u"Tavik Johab", JohabBit)},
          {0, 130},
-         {"130 4 22 Tavik Johab", "130 4 22 @Tavik Johab"}},
+         {"130 4 22 0 Tavik Johab", "130 4 22 0 @Tavik Johab"}},
         {"each double-byte code page gives a twin",
          {Face(u"Tavik Japanese", JapaneseBit), Face(u"Tavik Simplified", 1u << 18),
           Face(u"Tavik Korean", 1u << 19), Face(u"Tavik Traditional", 1u << 20)},
          {128, 134, 129, 136},
-         {"128 4 22 Tavik Japanese", "128 4 22 @Tavik Japanese", "134 4 22 Tavik Simplified",
-          "134 4 22 @Tavik Simplified", "129 4 22 Tavik Korean", "129 4 22 @Tavik Korean",
-          "136 4 22 Tavik Traditional", "136 4 22 @Tavik Traditional"}},
+         {"128 4 22 0 Tavik Japanese", "128 4 22 0 @Tavik Japanese", "134 4 22 0 Tavik Simplified",
+          "134 4 22 0 @Tavik Simplified", "129 4 22 0 Tavik Korean", "129 4 22 0 @Tavik Korean",
+          "136 4 22 0 Tavik Traditional", "136 4 22 0 @Tavik Traditional"}},
         {"twins after every horizontal name, in every set the face has",
          {Face(u"テスト明朝", Latin1Bit | JapaneseBit), Face(u"Tavik Latin", Latin1Bit)},
          {0},
-         {"0 4 22 Tavik Latin", "0 4 22 " + mincho, "0 4 22 @" + mincho}},
+         {"0 4 22 0 Tavik Latin", "0 4 22 0 " + mincho, "0 4 22 0 @" + mincho}},
         {"names that differ only past the twin's cut share one twin",
          {Face(u"A長い名前の日本語書体見本明朝体", JapaneseBit),
           Face(u"A長い名前の日本語書体見本明朝字", JapaneseBit)},
          {128},
-         {"128 4 22 " + EscapedName(("A" + std::string(Long932, 28) + "\x8E\x9A").c_str()),
-          "128 4 22 " + EscapedName(("A" + std::string(Long932)).c_str()), "128 4 22 " + cutTwin}},
+         {"128 4 22 0 " + EscapedName(("A" + std::string(Long932, 28) + "\x8E\x9A").c_str()),
+          "128 4 22 0 " + EscapedName(("A" + std::string(Long932)).c_str()),
+          "128 4 22 0 " + cutTwin}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);

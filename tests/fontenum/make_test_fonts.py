@@ -31,9 +31,14 @@ ENGLISH, JAPANESE_LANG = 0x0409, 0x0411
 
 # (file, family names {language id: name}, style, code page bits, PANOSE (family type,
 #  serif style, proportion), post isFixedPitch, outlines, extra) -- extra: "os2v0", "no-os2",
-#  "symbol-cmap", "first-char" (a code point the cmap starts at)
+#  "symbol-cmap", "first-char" (a code point the cmap starts at), "letters" (the cmap holds
+#  A to Z and a to z, not "A" alone)
 FONTS = [
     ("roman.ttf", {ENGLISH: "Tavik Roman"}, REGULAR, LATIN1 | MAC, (2, 2, 3), 0, "glyf", {}),
+    # The first roman face that holds the Latin letters (the others hold "A" alone): the
+    # names' face.
+    ("roman-letters.ttf", {ENGLISH: "Tavik Roman Letters"}, REGULAR, LATIN1, (2, 2, 3), 0, "glyf",
+     {"letters": True}),
     ("swiss.ttf", {ENGLISH: "Tavik Swiss"}, REGULAR, LATIN1, (2, 11, 3), 0, "glyf", {}),
     # The bold face decides only for the set that the regular face lacks.
     ("swiss-bold.ttf", {ENGLISH: "Tavik Swiss"}, BOLD, LATIN1 | SYMBOL, (2, 2, 3), 0, "glyf", {}),
@@ -127,7 +132,10 @@ def build(names, style, code_pages, panose_values, fixed, outlines, extra):
     glyphs = [".notdef", "A"]
     fb = FontBuilder(1000, isTTF=outlines == "glyf")
     fb.setupGlyphOrder(glyphs)
-    fb.setupCharacterMap({first: "A"})
+    if extra.get("letters"):
+        fb.setupCharacterMap({c: "A" for c in list(range(0x41, 0x5B)) + list(range(0x61, 0x7B))})
+    else:
+        fb.setupCharacterMap({first: "A"})
     if extra.get("symbol-cmap"):
         table = CmapSubtable.newSubtable(4)
         table.platformID, table.platEncID, table.language = 3, 0, 0

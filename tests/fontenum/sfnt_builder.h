@@ -107,15 +107,88 @@ inline Bytes PostTable(bool fixedPitch) {
     return out;
 }
 
-// The cmap's header and encoding records (platform, encoding); the subtables are not read.
-inline Bytes CmapTable(const std::vector<std::pair<uint16_t, uint16_t>>& encodings) {
+// A run of characters First to Last mapped to the glyphs from Glyph on.
+struct CharRun {
+    uint32_t First, Last;
+    uint16_t Glyph;
+};
+
+// A format 4 subtable of the runs (in order, below 0xFFFF), each a segment of its own with
+// the delta that gives its glyphs, and the closing segment; with byArray, the segments map
+// through the glyph array instead, and a glyph of 0 there maps a character to no glyph.
+inline Bytes Format4(const std::vector<CharRun>& runs, bool byArray = false) {
+    const size_t segments = runs.size() + 1;
+    Bytes ends, starts, deltas, rangeOffsets, glyphs;
+    size_t glyphsBefore = 0;
+    for (size_t i = 0; i < segments; ++i) {
+        const bool closing = i == runs.size();
+        const CharRun run = closing ? CharRun{0xFFFF, 0xFFFF, 0} : runs[i];
+        PutU16(ends, static_cast<uint16_t>(run.Last));
+        PutU16(starts, static_cast<uint16_t>(run.First));
+        if (byArray && !closing) {
+            PutU16(deltas, 0);
+            // From this segment's own entry to its glyphs, past the later entries.
+            PutU16(rangeOffsets, static_cast<uint16_t>(2 * (segments - i + glyphsBefore)));
+            for (uint32_t c = run.First; c <= run.Last; ++c) {
+                PutU16(glyphs,
+                       run.Glyph == 0 ? 0 : static_cast<uint16_t>(run.Glyph + c - run.First));
+            }
+            glyphsBefore += run.Last - run.First + 1;
+        } else {
+            PutU16(deltas, closing ? 1 : static_cast<uint16_t>(run.Glyph - run.First));
+            PutU16(rangeOffsets, 0);
+        }
+    }
+    Bytes out;
+    PutU16(out, 4);
+    PutU16(out, 0); // the length, below
+    PutU16(out, 0);
+    PutU16(out, static_cast<uint16_t>(2 * segments));
+    PutU16(out, 0);
+    PutU16(out, 0);
+    PutU16(out, 0);
+    out.insert(out.end(), ends.begin(), ends.end());
+    PutU16(out, 0);
+    for (const Bytes* part : {&starts, &deltas, &rangeOffsets, &glyphs}) {
+        out.insert(out.end(), part->begin(), part->end());
+    }
+    SetU16(out, 2, static_cast<uint16_t>(out.size()));
+    return out;
+}
+
+// A format 12 subtable of the runs, in order.
+inline Bytes Format12(const std::vector<CharRun>& runs) {
+    Bytes out;
+    PutU16(out, 12);
+    PutU16(out, 0);
+    PutU32(out, static_cast<uint32_t>(16 + 12 * runs.size()));
+    PutU32(out, 0);
+    PutU32(out, static_cast<uint32_t>(runs.size()));
+    for (const CharRun& run : runs) {
+        PutU32(out, run.First);
+        PutU32(out, run.Last);
+        PutU32(out, run.Glyph);
+    }
+    return out;
+}
+
+// The cmap's header and encoding records (platform, encoding), each with the subtable of the
+// same place in subtables where there is one, else an offset of 0.
+inline Bytes CmapTable(const std::vector<std::pair<uint16_t, uint16_t>>& encodings,
+                       const std::vector<Bytes>& subtables = {}) {
     Bytes out;
     PutU16(out, 0);
     PutU16(out, static_cast<uint16_t>(encodings.size()));
-    for (const auto& e : encodings) {
-        PutU16(out, e.first);
-        PutU16(out, e.second);
-        PutU32(out, 0);
+    size_t offset = 4 + 8 * encodings.size();
+    for (size_t i = 0; i < encodings.size(); ++i) {
+        PutU16(out, encodings[i].first);
+        PutU16(out, encodings[i].second);
+        const bool has = i < subtables.size() && !subtables[i].empty();
+        PutU32(out, has ? static_cast<uint32_t>(offset) : 0);
+        offset += has ? subtables[i].size() : 0;
+    }
+    for (const Bytes& subtable : subtables) {
+        out.insert(out.end(), subtable.begin(), subtable.end());
     }
     return out;
 }
@@ -172,7 +245,8 @@ struct TestFace {
     Os2Fields Os2;
     bool PostFixed = false;
     std::vector<std::pair<uint16_t, uint16_t>> Cmaps = {{3, 1}};
-    const char* Outlines = "glyf"; // or "CFF ", or nullptr for none
+    std::vector<Bytes> CmapSubtables; // of Cmaps, in order; none by default
+    const char* Outlines = "glyf";    // or "CFF ", or nullptr for none
     bool HasOs2 = true;
     size_t Os2Length = 0; // the OS/2 table cut (or padded) to this length; 0: as its version
     bool HasName = true;
@@ -188,7 +262,7 @@ struct TestFace {
             }
             tables.push_back({"OS/2", os2});
         }
-        tables.push_back({"cmap", CmapTable(Cmaps)});
+        tables.push_back({"cmap", CmapTable(Cmaps, CmapSubtables)});
         if (Outlines) {
             tables.push_back({Outlines, Bytes(8, 0)});
         }
