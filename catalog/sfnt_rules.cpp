@@ -216,18 +216,25 @@ uint8_t PitchAndFamily(const unsigned char* panose, bool postFixed) {
     return DontCareFamily | pitch;
 }
 
-// Without a code page bit the cmaps stand in: a Unicode or Macintosh Roman cmap gives the
-// Latin 1 bit, a Microsoft symbol cmap the symbol bit.
-uint32_t CodePagesFromCmaps(ByteSpan cmap) {
+// Calls visit(platform, encoding, subtable offset) for each encoding record of the cmap, as
+// far as its bytes hold them.
+template <typename Visit> void ForEachCmapRecord(ByteSpan cmap, Visit visit) {
     const unsigned char* header = SpanBytes(cmap, 0, 4);
     const uint64_t count = header ? U16(header + 2) : 0;
-    uint32_t codePages = 0;
     for (uint64_t i = 0; i < count; ++i) {
         const unsigned char* r = SpanBytes(cmap, 4 + 8 * i, 8);
         if (!r) {
             break;
         }
-        const uint16_t platform = U16(r), encoding = U16(r + 2);
+        visit(U16(r), U16(r + 2), U32(r + 4));
+    }
+}
+
+// Without a code page bit the cmaps stand in: a Unicode or Macintosh Roman cmap gives the
+// Latin 1 bit, a Microsoft symbol cmap the symbol bit.
+uint32_t CodePagesFromCmaps(ByteSpan cmap) {
+    uint32_t codePages = 0;
+    ForEachCmapRecord(cmap, [&](uint16_t platform, uint16_t encoding, uint32_t) {
         if (platform == UnicodePlatform ||
             (platform == MicrosoftPlatform && (encoding == 1 || encoding == 10)) ||
             (platform == MacintoshPlatform && encoding == 0)) {
@@ -235,7 +242,7 @@ uint32_t CodePagesFromCmaps(ByteSpan cmap) {
         } else if (platform == MicrosoftPlatform && encoding == 0) {
             codePages |= SymbolCodePage;
         }
-    }
+    });
     return codePages;
 }
 
@@ -244,15 +251,8 @@ uint32_t CodePagesFromCmaps(ByteSpan cmap) {
 // Multilingual Plane (Windows 3,1; Unicode 0,0 to 0,3). Returns its offset within the cmap,
 // or false when the face has none.
 bool UnicodeSubtable(ByteSpan cmap, uint64_t& offset) {
-    const unsigned char* header = SpanBytes(cmap, 0, 4);
-    const uint64_t count = header ? U16(header + 2) : 0;
     int best = 4;
-    for (uint64_t i = 0; i < count; ++i) {
-        const unsigned char* r = SpanBytes(cmap, 4 + 8 * i, 8);
-        if (!r) {
-            break;
-        }
-        const uint16_t platform = U16(r), encoding = U16(r + 2);
+    ForEachCmapRecord(cmap, [&](uint16_t platform, uint16_t encoding, uint32_t at) {
         int rank = 4;
         if (platform == MicrosoftPlatform) {
             rank = encoding == 10 ? 0 : encoding == 1 ? 2 : 4;
@@ -261,9 +261,9 @@ bool UnicodeSubtable(ByteSpan cmap, uint64_t& offset) {
         }
         if (rank < best) {
             best = rank;
-            offset = U32(r + 4);
+            offset = at;
         }
-    }
+    });
     return best < 4;
 }
 

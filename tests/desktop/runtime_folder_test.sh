@@ -38,6 +38,12 @@ cleanup() {
   for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
 }
 trap cleanup EXIT
+# A machine without a login manager (a container, a chroot) has no /run/user: the namespace
+# then gets a /run of its own to hold one.
+if [ ! -d /run/user ]; then
+  mount -t tmpfs -o mode=0755 tavik-test-run /run && mkdir /run/user \
+    || { echo "FAIL: cannot make a private /run/user"; exit 1; }
+fi
 mount -t tmpfs -o mode=0755 tavik-test /run/user || { echo "FAIL: cannot mount /run/user"; exit 1; }
 unset XDG_RUNTIME_DIR
 export QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache LANG=C.UTF-8
