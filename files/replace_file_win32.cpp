@@ -447,6 +447,41 @@ bool Rename(const wchar_t* temporary, const wchar_t* target, bool targetExists) 
            SysMoveFile(temporary, target, FALSE);
 }
 
+// Whether the name of a target that opens no file is taken all the same: by a symbolic link
+// that leads nowhere yet. Windows shows the link's own attributes; Wine shows nothing of it,
+// but refuses to make a file in its place (the file made to ask goes when closed).
+bool IsLinkToNothing(const wchar_t* target) {
+    if (GetFileAttributesW(target) != INVALID_FILE_ATTRIBUTES) {
+        return true;
+    }
+    const HANDLE made = SysCreateFile(target, DELETE, 0, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE);
+    if (made != INVALID_HANDLE_VALUE) {
+        SysCloseHandle(made);
+        return false;
+    }
+    return GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// A symbolic link that leads to no file yet (a rename would put a file in the link's place):
+// the file it leads to is made through it, as an open that may create follows the link, and
+// written in place; if the new bytes do not all go in, the file made goes again. The link
+// stays.
+bool WriteThroughLink(FileReplacement& replacement, const wchar_t* target, HANDLE source) {
+    const HANDLE made =
+        SysCreateFile(target, DELETE | FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS, 0);
+    if (made == INVALID_HANDLE_VALUE) {
+        return Fail(replacement, ReplaceStageReplace, GetLastError());
+    }
+    const bool written = WriteInPlace(replacement, target, source);
+    LARGE_INTEGER size;
+    if (!written && GetFileSizeEx(made, &size) && size.QuadPart == 0) {
+        SysSetDeletePending(made, TRUE); // still the empty file made here
+    }
+    SysCloseHandle(made);
+    return written;
+}
+
 bool CommitByRename(FileReplacement& replacement, const wchar_t* target) {
     const HANDLE file = AsHandle(replacement.Handle);
     if (replacement.Options.Durable && !SysFlushFileBuffers(file)) {
@@ -455,6 +490,9 @@ bool CommitByRename(FileReplacement& replacement, const wchar_t* target) {
     const TargetState state = ProbeTarget(target);
     if (state == TargetHeld) {
         return WriteInPlace(replacement, target, file);
+    }
+    if (state == TargetMissing && IsLinkToNothing(target)) {
+        return WriteThroughLink(replacement, target, file);
     }
     wchar_t temporary[WideCapacity];
     if (!LongFormOf(replacement.Temporary, temporary)) {
