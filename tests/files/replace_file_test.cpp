@@ -308,8 +308,17 @@ void EndWithParent(pid_t parent) {
 }
 
 Holder StartHolder(const fs::path& path, bool ownNamespace) {
+    // Two pipes: the holder's id comes from the process that forked it, its word from the
+    // holder itself, and nothing orders the two writers: on one pipe the word could come
+    // first and be read as part of the id.
+    int identity[2];
     int ready[2];
+    if (pipe(identity) != 0) {
+        return {-1, -1, 0};
+    }
     if (pipe(ready) != 0) {
+        close(identity[0]);
+        close(identity[1]);
         return {-1, -1, 0};
     }
     const pid_t parent = getpid();
@@ -322,29 +331,38 @@ Holder StartHolder(const fs::path& path, bool ownNamespace) {
             if (holder == 0) {
                 EndWithParent(0);
             } else {
-                (void)!write(ready[1], &holder, sizeof holder);
+                (void)!write(identity[1], &holder, sizeof holder);
                 waitpid(holder, nullptr, 0);
                 _exit(0);
             }
         } else {
-            (void)!write(ready[1], &holder, sizeof holder);
+            (void)!write(identity[1], &holder, sizeof holder);
         }
         HoldLikeAWriter(path);
         (void)!write(ready[1], getpid() == 1 ? "1" : "p", 1);
         pause();
         _exit(0);
     }
-    Holder holder = {child, -1, 0};
-    (void)!read(ready[0], &holder.Process, sizeof holder.Process);
-    (void)!read(ready[0], &holder.Said, 1);
-    close(ready[0]);
+    close(identity[1]);
     close(ready[1]);
+    Holder holder = {child, -1, 0};
+    if (child > 0 && (read(identity[0], &holder.Process, sizeof holder.Process) !=
+                          static_cast<ssize_t>(sizeof holder.Process) ||
+                      read(ready[0], &holder.Said, 1) != 1)) {
+        holder.Process = -1; // the child ended before it held the file
+    }
+    close(identity[0]);
+    close(ready[0]);
     return holder;
 }
 
 void Stop(const Holder& holder) {
-    kill(holder.Process, SIGKILL);
-    waitpid(holder.Child, nullptr, 0);
+    if (holder.Process > 0) { // never kill(-1): that is every process one may signal
+        kill(holder.Process, SIGKILL);
+    }
+    if (holder.Child > 0) {
+        waitpid(holder.Child, nullptr, 0);
+    }
 }
 
 TEST_F(ReplaceFile, OnlyTemporaryFilesThatNoLiveWriterHoldsAreRemoved) {
