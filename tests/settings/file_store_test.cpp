@@ -21,6 +21,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -549,8 +550,15 @@ TEST_F(FileStore, ATemporaryFileLeftByAKilledSaveIsIgnoredAndClearedAway) {
     WriteFile(TemporaryFile("Mine00"), "NameFontSize = number 97\n");
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
+    const pid_t parent = getpid();
     const pid_t running = fork();
     if (running == 0) {
+        // It ends with the test, however the test ends: a holder left behind would keep the
+        // test's output open, and its runner would wait for it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(1);
+        }
         HoldLikeAWriter(TemporaryFile("Other1"));
         (void)!write(ready[1], "r", 1);
         pause();
