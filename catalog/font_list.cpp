@@ -72,6 +72,11 @@ int OnFontEnumerated(const FontAnswer& font, const FontJob& job) {
     if (job.Dbcs == 1 && font.FaceName[0] == '@' && job.Vertical == 0) {
         return 1;
     }
+    // A face reported without a name can be neither shown nor chosen by name: Wine under a
+    // Western code page answers so for a face named only in Japanese.
+    if (font.FaceName[0] == '\0') {
+        return 1;
+    }
 
     // The name as the entry keeps it, which is what the face filter compares.
     char name[sizeof FontEntry::FaceName] = {};

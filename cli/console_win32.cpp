@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <windows.h>
 
 // Arguments are read as UTF-16 from the system, split by the C runtime's rules and handled as
@@ -35,14 +36,65 @@ void AnsiToUtf8(const char* ansi, char* out, size_t capacity) {
     FromWide(CP_UTF8, wide, out, capacity);
 }
 
+enum { FullPathCapacity = MAX_PATH * 4 };
+
+// The full wide path of an ANSI path, as the system makes it full; its length, 0 if none.
+DWORD FullWidePath(const char* path, wchar_t (&full)[FullPathCapacity]) {
+    wchar_t given[MAX_PATH * 2];
+    const DWORD n = ToWide(CP_ACP, path, given, MAX_PATH * 2)
+                        ? GetFullPathNameW(given, FullPathCapacity, full, nullptr)
+                        : 0;
+    return n < FullPathCapacity ? n : 0;
+}
+
+// The same in the "\\?\" form where it is longer than MAX_PATH, as a relative path under a
+// long current folder may be.
+bool LongFullPath(const char* path, wchar_t* out, DWORD capacity) {
+    wchar_t full[FullPathCapacity];
+    const DWORD n = FullWidePath(path, full);
+    if (n == 0) {
+        return false;
+    }
+    const wchar_t* prefix = L"\\\\?\\";
+    const wchar_t* rest = full;
+    if (n < MAX_PATH || full[2] == L'?') {
+        prefix = L"";
+    } else if (full[0] == L'\\' && full[1] == L'\\') { // \\host\share: \\?\UNC\host\share
+        prefix = L"\\\\?\\UNC";
+        rest = full + 1;
+    }
+    return std::swprintf(out, capacity, L"%ls%ls", prefix, rest) > 0;
+}
+
 } // namespace
 
 // A write past a quota fails as any write does: nothing to prepare.
 void StartFileWrites() {}
 
-// Only a device name (CON) reaches the console, where the summary belongs anyway.
-bool IsStandardOutput(const char*) {
-    return false;
+// The file of path and the one the standard output was sent to are the same where their
+// volume and file index are (-o out.rtf >out.rtf, by any name of the file). A console (CON)
+// is no file: the summary belongs there anyway.
+bool IsStandardOutput(const char* path) {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    BY_HANDLE_FILE_INFORMATION sent, named;
+    wchar_t full[FullPathCapacity];
+    if (output == INVALID_HANDLE_VALUE || output == nullptr ||
+        GetFileType(output) != FILE_TYPE_DISK || !GetFileInformationByHandle(output, &sent) ||
+        !LongFullPath(path, full, FullPathCapacity)) {
+        return false;
+    }
+    // No access asked: it opens whatever another program's sharing allows.
+    const HANDLE file = CreateFileW(full, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool same = GetFileInformationByHandle(file, &named) &&
+                      named.dwVolumeSerialNumber == sent.dwVolumeSerialNumber &&
+                      named.nFileIndexHigh == sent.nFileIndexHigh &&
+                      named.nFileIndexLow == sent.nFileIndexLow;
+    CloseHandle(file);
+    return same;
 }
 
 char** ProgramArguments(int& argc, char** argv) {
@@ -113,11 +165,8 @@ void PathForMessage(const char* path, char* out, size_t capacity) {
 // Made full as the wide path the catalogue was written to: a current folder whose name the
 // ANSI code page cannot hold ("Zoë" under code page 932) is named as it is.
 void FullPathForMessage(const char* path, char* out, size_t capacity) {
-    wchar_t given[MAX_PATH * 2], full[MAX_PATH * 4];
-    const DWORD n = ToWide(CP_ACP, path, given, MAX_PATH * 2)
-                        ? GetFullPathNameW(given, MAX_PATH * 4, full, nullptr)
-                        : 0;
-    if (n == 0 || n >= MAX_PATH * 4) {
+    wchar_t full[FullPathCapacity];
+    if (FullWidePath(path, full) == 0) {
         AnsiToUtf8(path, out, capacity);
         return;
     }

@@ -13,15 +13,16 @@
 // followed (it stays a link). Target and Temporary keep the full paths in UTF-8, which holds
 // every wide path exactly.
 //
-// The new bytes go to ".<name>.tavik-XXXXXX" beside the target, with its attributes, opened
-// without sharing delete (a later run cannot remove it while its writer lives) and marked for
-// deletion until commit, so that a writer that dies leaves nothing. Commit then asks whether
-// anyone else holds the target open: a free file with one link is replaced by ReplaceFile,
-// which keeps its attributes, security and streams (under Wine by one rename; a missing one
-// is moved into place); a held file (a viewer that shares reading and writing) or one with
-// several links is written in place, its old bytes kept until the new ones are whole and
-// flushed. A folder where no temporary file can be made falls back to writing the target in
-// place from one in the user's temporary folder.
+// The new bytes go to ".<name>.tavik-XXXXXX" beside the target, with its attributes, held
+// open by their writer and marked for deletion until commit, so that a writer that dies leaves
+// nothing. A later run removes only such a file that it can open exclusively, which it cannot
+// while the writer holds it: the writer shares only reading and deletion, so that the rename
+// goes through its handle. Commit then asks whether anyone else holds the target open: a free
+// file with one link is replaced by ReplaceFile, which keeps its attributes, security and
+// streams (under Wine by one rename; a missing one is moved into place); a held file (a viewer
+// that shares reading and writing) or one with several links is written in place, its old
+// bytes kept until the new ones are whole and flushed. A folder where no temporary file can be
+// made falls back to writing the target in place from one in the user's temporary folder.
 
 namespace {
 
@@ -169,7 +170,8 @@ uint64_t NextRandom() {
 
 // Removes what replacements of the file called name left in folder (a folder path with its
 // closing separator, in the long form): files of the temporary pattern that no live writer
-// holds. A writer's handle shares no delete, so deleting a held one fails and it stays.
+// holds. Only a file that opens exclusively goes, and through that handle: while a writer (or
+// anyone) has it open, the open fails and it stays.
 void RemoveStale(const wchar_t* folder, size_t folderLength, const wchar_t* name) {
     wchar_t prefix[TemporaryNameCut + TemporaryMarkLength + 2];
     const size_t prefixLength = TemporaryPrefix(name, prefix);
@@ -190,21 +192,26 @@ void RemoveStale(const wchar_t* folder, size_t folderLength, const wchar_t* name
     do {
         // The search also matches short names; only the long name counts, in any case.
         const size_t length = std::wcslen(found.cFileName);
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
             length == prefixLength + TemporaryUniqueLength &&
             CompareStringOrdinal(found.cFileName, static_cast<int>(prefixLength), prefix,
                                  static_cast<int>(prefixLength), TRUE) == CSTR_EQUAL &&
             IsUniquePart(found.cFileName + prefixLength)) {
             std::memcpy(path + folderLength, found.cFileName, (length + 1) * sizeof(wchar_t));
-            SysDeleteFile(path);
+            const HANDLE left =
+                SysCreateFile(path, DELETE, 0, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+            if (left != INVALID_HANDLE_VALUE) {
+                SysSetDeletePending(left, TRUE);
+                SysCloseHandle(left);
+            }
         }
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }
 
 // A new temporary file for the target's name in folder (the long form, with its closing
-// separator): readable and writable by its writer, sharing reading only. Its path (long
-// form) goes to created.
+// separator): readable and writable by its writer, sharing reading and deletion (a rename is
+// a deletion of its name). Its path (long form) goes to created.
 HANDLE CreateTemporary(const wchar_t* folder, size_t folderLength, const wchar_t* name,
                        DWORD flagsAndAttributes, wchar_t (&created)[WideCapacity]) {
     const size_t nameLength = std::wcslen(name);
@@ -224,8 +231,9 @@ HANDLE CreateTemporary(const wchar_t* folder, size_t folderLength, const wchar_t
         for (size_t i = unique; i < end; ++i, bits /= 36) {
             created[i] = L"0123456789abcdefghijklmnopqrstuvwxyz"[bits % 36];
         }
-        const HANDLE file = SysCreateFile(created, GENERIC_READ | GENERIC_WRITE | DELETE,
-                                          FILE_SHARE_READ, CREATE_NEW, flagsAndAttributes);
+        const HANDLE file =
+            SysCreateFile(created, GENERIC_READ | GENERIC_WRITE | DELETE,
+                          FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW, flagsAndAttributes);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
             return file;
         }
@@ -439,6 +447,41 @@ bool Rename(const wchar_t* temporary, const wchar_t* target, bool targetExists) 
            SysMoveFile(temporary, target, FALSE);
 }
 
+// Whether the name of a target that opens no file is taken all the same: by a symbolic link
+// that leads nowhere yet. Windows shows the link's own attributes; Wine shows nothing of it,
+// but refuses to make a file in its place (the file made to ask goes when closed).
+bool IsLinkToNothing(const wchar_t* target) {
+    if (GetFileAttributesW(target) != INVALID_FILE_ATTRIBUTES) {
+        return true;
+    }
+    const HANDLE made = SysCreateFile(target, DELETE, 0, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE);
+    if (made != INVALID_HANDLE_VALUE) {
+        SysCloseHandle(made);
+        return false;
+    }
+    return GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// A symbolic link that leads to no file yet (a rename would put a file in the link's place):
+// the file it leads to is made through it, as an open that may create follows the link, and
+// written in place; if the new bytes do not all go in, the file made goes again. The link
+// stays.
+bool WriteThroughLink(FileReplacement& replacement, const wchar_t* target, HANDLE source) {
+    const HANDLE made =
+        SysCreateFile(target, DELETE | FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS, 0);
+    if (made == INVALID_HANDLE_VALUE) {
+        return Fail(replacement, ReplaceStageReplace, GetLastError());
+    }
+    const bool written = WriteInPlace(replacement, target, source);
+    LARGE_INTEGER size;
+    if (!written && GetFileSizeEx(made, &size) && size.QuadPart == 0) {
+        SysSetDeletePending(made, TRUE); // still the empty file made here
+    }
+    SysCloseHandle(made);
+    return written;
+}
+
 bool CommitByRename(FileReplacement& replacement, const wchar_t* target) {
     const HANDLE file = AsHandle(replacement.Handle);
     if (replacement.Options.Durable && !SysFlushFileBuffers(file)) {
@@ -448,6 +491,9 @@ bool CommitByRename(FileReplacement& replacement, const wchar_t* target) {
     if (state == TargetHeld) {
         return WriteInPlace(replacement, target, file);
     }
+    if (state == TargetMissing && IsLinkToNothing(target)) {
+        return WriteThroughLink(replacement, target, file);
+    }
     wchar_t temporary[WideCapacity];
     if (!LongFormOf(replacement.Temporary, temporary)) {
         return Fail(replacement, ReplaceStageReplace, ERROR_FILENAME_EXCED_RANGE);
@@ -456,7 +502,14 @@ bool CommitByRename(FileReplacement& replacement, const wchar_t* target) {
     if (!SysSetDeletePending(file, FALSE)) {
         return Fail(replacement, ReplaceStageReplace, GetLastError());
     }
-    CloseNewBytes(replacement);
+    // A rename goes through the writer's handle, which keeps any cleaner out until the file has
+    // the target's name. ReplaceFile opens the new file sharing nothing: the writer lets go of
+    // it just before (where a run's cleanup in that moment takes it, the target stays as it
+    // was and the replacement fails).
+    const bool viaReplaceFile = state == TargetFree && ReplaceFileIsOneStep();
+    if (viaReplaceFile) {
+        CloseNewBytes(replacement);
+    }
     if (Rename(temporary, target, state == TargetFree)) {
         replacement.Temporary[0] = '\0';
         return true;
@@ -467,6 +520,10 @@ bool CommitByRename(FileReplacement& replacement, const wchar_t* target) {
     const DWORD error = GetLastError();
     if (GetFileAttributesW(target) == INVALID_FILE_ATTRIBUTES) {
         return Fail(replacement, ReplaceStageReplace, error);
+    }
+    if (!viaReplaceFile) {
+        SysSetDeletePending(file, TRUE);
+        return WriteInPlace(replacement, target, file);
     }
     const HANDLE again = SysCreateFile(temporary, GENERIC_READ | DELETE, FILE_SHARE_READ,
                                        OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE);

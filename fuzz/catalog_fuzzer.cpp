@@ -54,8 +54,8 @@ struct Entry {
     bool LatinLetters; // as scripted, whatever the face
 };
 
-// Which answers the list keeps: TrueType only, the "@" faces of a Japanese job only when it
-// keeps vertical faces; names as the entry holds them, at most 31 bytes.
+// Which answers the list keeps: TrueType only, with a name, the "@" faces of a Japanese job
+// only when it keeps vertical faces; names as the entry holds them, at most 31 bytes.
 std::vector<Entry> ListedEntries(const std::vector<ScriptedFace>& faces, int32_t dbcs,
                                  int32_t vertical) {
     std::vector<Entry> entries;
@@ -66,7 +66,7 @@ std::vector<Entry> ListedEntries(const std::vector<ScriptedFace>& faces, int32_t
     for (uint8_t request : requests) {
         for (const ScriptedFace& face : faces) {
             const std::string name = std::string(face.Name.c_str()).substr(0, 31);
-            if (face.CharSet != request || face.FontType != 4 ||
+            if (face.CharSet != request || face.FontType != 4 || name.empty() ||
                 (dbcs == 1 && name[0] == '@' && vertical == 0)) {
                 continue;
             }

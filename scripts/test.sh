@@ -9,6 +9,14 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh test || { echo "test: the set-up failed" >&2; exit 1; }
 
+# The suites run with a home and a temporary folder of their own, so that no test reaches the
+# user's files, and what a test leaves in either shows at the end as a failure of its own.
+scratch=$(mktemp -d /tmp/tavik-test.XXXXXX)
+mkdir "$scratch/home" "$scratch/tmp"
+trap 'rm -rf "$scratch"' EXIT
+export HOME=$scratch/home TMPDIR=$scratch/tmp
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
+
 failed_step=""
 step() { # NAME COMMAND...: runs the command; a failure names the step
   failed_step=$1
@@ -72,7 +80,16 @@ for suite in "${suites[@]}"; do
   summary+=("$(printf '%-9s %3d:%02d  %s' "$suite" $((seconds / 60)) $((seconds % 60)) "$result")")
 done
 
+left=$(cd "$scratch" && find home tmp -mindepth 1 -maxdepth 2 | LC_ALL=C sort)
+if [ -n "$left" ]; then
+  echo "=== test: left in the home or the temporary folder"
+  echo "$left"
+fi
+
 echo "=== test: summary (minutes:seconds)"
 printf '%s\n' "${summary[@]}"
 echo "suites: $((${#suites[@]} - failed)) passed, $failed failed"
-[ "$failed" -eq 0 ]
+if [ -n "$left" ]; then
+  echo "files left: $(wc -l <<<"$left") (above)"
+fi
+[ "$failed" -eq 0 ] && [ -z "$left" ]

@@ -3,8 +3,8 @@
 # language (from LC_MESSAGES) from it. TAVIK_WINE_LOCALE names another locale for one run, as
 # the command-line test does for C; TAVIK_WINE_UI_LOCALE and TAVIK_WINE_CODE_PAGE_LOCALE set
 # the interface language and the code page apart, as a Windows whose interface is in one
-# language and whose system locale is of another. Quiet, and never offering to install Mono
-# or Gecko.
+# language and whose system locale is of another. Quiet, never offering to install Mono or
+# Gecko, and making no menu entries or file associations in the user's desktop.
 tavik_locale=${TAVIK_WINE_LOCALE:-ja_JP.UTF-8}
 if [ -n "${TAVIK_WINE_UI_LOCALE:-}${TAVIK_WINE_CODE_PAGE_LOCALE:-}" ]; then
   unset LC_ALL
@@ -15,4 +15,4 @@ else
 fi
 unset tavik_locale
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"

@@ -11,10 +11,12 @@
 
 // Texts cross in the system's ANSI code page (932 on the target), paths as the file system
 // holds them. The dialog's own texts are the backend's, in the user's interface language:
-// the logic names them by their identifiers (IDS_ in resources/resource_ids.h). A character that a
-// field can show but the code page cannot hold reads as the byte UnmappableCharacter, which starts
-// no character of the code page: the guards refuse it like any character they do not take.
-enum : unsigned char { UnmappableCharacter = 0x80 };
+// the logic names them by their identifiers (IDS_ in resources/resource_ids.h). A character
+// that a field can show but the code page cannot hold reads as the byte UnmappableCharacter(),
+// a single byte that stands for no character a user types in that code page (0x80 in code page
+// 932; in 1252, where 0x80 is the euro sign, another): the guards refuse it like any character
+// they do not take.
+unsigned char UnmappableCharacter();
 
 // A dialog or one of its controls; null is no window.
 using DialogWindow = void*;

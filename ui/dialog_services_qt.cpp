@@ -48,7 +48,7 @@ QByteArray AnsiText(const QString& text) {
     QByteArray ansi(2 * text.size() + 1, '\0');
     const size_t length =
         Utf8ToAnsiReplacing(utf8.constData(), ansi.data(), static_cast<size_t>(ansi.size()),
-                            static_cast<char>(UnmappableCharacter));
+                            static_cast<char>(UnmappableCharacter()));
     ansi.truncate(static_cast<int>(length));
     return ansi;
 }
@@ -156,6 +156,10 @@ void FitChooserColumns(QFileDialog& chooser) {
 }
 
 } // namespace
+
+unsigned char UnmappableCharacter() {
+    return 0x80; // the logic's texts are code page 932 whatever the locale
+}
 
 QByteArray CoreText(const QWidget* control, const QString& text) {
     if (ControlId(control) == IDC_SAVEFILE) {

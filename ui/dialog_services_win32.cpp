@@ -54,7 +54,7 @@ void ReadWide(HWND control, WideText& wide) {
 // so the run fails on it instead of naming another file; in any other text the byte the
 // guards refuse.
 const char* DefaultCharacterOf(HWND control) {
-    static const char unmappable[] = {static_cast<char>(UnmappableCharacter), '\0'};
+    static const char unmappable[] = {static_cast<char>(UnmappableCharacter()), '\0'};
     return GetDlgCtrlID(control) == IDC_SAVEFILE ? "?" : unmappable;
 }
 
@@ -176,6 +176,26 @@ int IconMetric(HWND window, int metric) {
 }
 
 } // namespace
+
+// The first single byte above ASCII that the ANSI code page leaves without a character, or
+// gives a control character that no keyboard types: 0x80 in code page 932, 0x81 in 1252.
+unsigned char UnmappableCharacter() {
+    static const unsigned char byte = [] {
+        for (int candidate = 0x80; candidate <= 0xFF; ++candidate) {
+            const char text = static_cast<char>(candidate);
+            wchar_t character = 0;
+            if (IsDBCSLeadByte(static_cast<BYTE>(candidate))) {
+                continue;
+            }
+            if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &text, 1, &character, 1) != 1 ||
+                (character >= 0x80 && character <= 0x9F)) {
+                return static_cast<unsigned char>(candidate);
+            }
+        }
+        return static_cast<unsigned char>(0x80);
+    }();
+    return byte;
+}
 
 DialogWindow DialogItem(DialogWindow dialog, int id) {
     return GetDlgItem(Window(dialog), id);

@@ -83,7 +83,7 @@ void GuardAdditionalSample(DialogWindow edit, int japanese) {
         const bool doubleByte = IsLeadByte(byte);
         char* next = const_cast<char*>(NextChar(p));
         // A character outside the code page cannot reach the catalogue, Japanese or not.
-        if ((doubleByte && japanese != 1) || byte == UnmappableCharacter || next - text > fits) {
+        if ((doubleByte && japanese != 1) || byte == UnmappableCharacter() || next - text > fits) {
             *p = '\0';
             PutBackCut(edit, text, characters);
             return;

@@ -52,7 +52,7 @@ QString DialogText(const char* english);
 void RaiseCommand(QWidget* control, int code);
 
 // Text as the logic holds it: a path as the file system's bytes, any other text in code page
-// 932 with UnmappableCharacter for a character it cannot hold.
+// 932 with UnmappableCharacter() for a character it cannot hold.
 QByteArray CoreText(const QWidget* control, const QString& text);
 QString ShownText(const QWidget* control, const char* text);
 // The typing limit of an edit, in bytes of its text as the logic holds it.

@@ -99,6 +99,8 @@ TEST(FontList, AcceptanceRule) {
         {"vertical face in a set asked without Dbcs", {"@Odd", 0x22, 0, TrueType}, 0, 0, true},
         {"vertical face when Dbcs is 2", {"@Odd", 0x22, 0, TrueType}, 2, 0, true},
         {"horizontal twin", {Mincho, 0x11, 128, TrueType}, 1, 0, true},
+        {"no name", {"", 0x12, 0, TrueType}, 0, 0, false},
+        {"no name, Japanese set", {"", 0x11, 128, TrueType}, 1, 0, false},
     };
     for (const auto& c : cases) {
         const Built b = Build({c.Face}, c.Dbcs, c.Vertical);

@@ -637,7 +637,28 @@ def faces_holding(rtf, char_set, ansi, env):
     return holding
 
 
+def private_home():
+    """A home of the test's own for every program it starts: LibreOffice and the toolkits
+    under it write settings and caches there (~/.config, dconf) even with a profile of their
+    own, and never in the user's. A cache folder the caller gave stays."""
+    home = tempfile.mkdtemp(prefix="tavik-reader-home.")
+    os.environ["HOME"] = home
+    for name, folder in (("XDG_CONFIG_HOME", ".config"), ("XDG_DATA_HOME", ".local/share"),
+                         ("XDG_STATE_HOME", ".local/state")):
+        os.environ[name] = os.path.join(home, folder)
+    os.environ.setdefault("XDG_CACHE_HOME", os.path.join(home, ".cache"))
+    return home
+
+
 def main():
+    home = private_home()
+    try:
+        run_mode()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def run_mode():
     if len(sys.argv) == 3 and sys.argv[1] == "libreoffice":
         libreoffice(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "pandoc":

@@ -61,7 +61,8 @@ run_tool() { # run_tool LOCALE ARGS...
   )
 }
 
-# True when the folder holds exactly the files of SPEC: "name" (not empty) or "name=bytes".
+# True when the folder holds exactly the files of SPEC: "name" (not empty, or a link) or
+# "name=bytes".
 files_are() { # files_are SPEC...
   local entry names=()
   for entry in "$@"; do
@@ -69,7 +70,7 @@ files_are() { # files_are SPEC...
     if [[ $entry == *=* ]]; then
       [ "$(cat -- "${entry%%=*}")" = "${entry#*=}" ] || return 1
     else
-      [ -s "$entry" ] || [ -d "$entry" ] || [ -c "$entry" ] || return 1
+      [ -s "$entry" ] || [ -d "$entry" ] || [ -c "$entry" ] || [ -L "$entry" ] || return 1
     fi
   done
   [ "$(ls -A | LC_ALL=C sort)" = "$( ((${#names[@]})) && printf '%s\n' "${names[@]}" | LC_ALL=C sort)" ]
@@ -120,6 +121,8 @@ bytes that are no UTF-8|native|0|-o "$latin1_name"||"$latin1_name"|\.rtf: [0-9]+
 the longest path|both|0|-o "$long259"|mkdir "$long_folder"|"$long_folder"|\.rtf: [0-9]+ faces|\.rtf: [0-9]+ 書体|test -s "$long259"
 a current folder outside the code page|wine|0|-o t.rtf|mkdir Zoë; cd Zoë|t.rtf|Zo.\\t\.rtf: [0-9]+ faces|Zo.\\t\.rtf: [0-9]+ 書体|
 a symbolic link stays one|wine|0|-o t.rtf|printf old >real.rtf; ln -s real.rtf t.rtf|real.rtf t.rtf|t\.rtf: [0-9]+ faces|t\.rtf: [0-9]+ 書体|test -L t.rtf && grep -aq fonttbl real.rtf
+a symbolic link to a file not there yet|wine|0|-o t.rtf|ln -s real.rtf t.rtf|real.rtf t.rtf|t\.rtf: [0-9]+ faces|t\.rtf: [0-9]+ 書体|test -L t.rtf && grep -aq fonttbl real.rtf
+a symbolic link into a missing folder (Wine: "File not found")|wine|2|-o t.rtf|ln -s gone/real.rtf t.rtf|t.rtf|^tavik-catalog: cannot replace 't\.rtf': [FP][a-z]+ not found\.$|^tavik-catalog: ファイルを置き換えられません。't\.rtf': [^ ]+が見つかりません。$|test -L t.rtf
 a Japanese path|wine|0|-o ソ表.rtf||ソ表.rtf|ソ表\.rtf: [0-9]+ faces|ソ表\.rtf: [0-9]+ 書体|
 unknown option|both|64|--frobnicate|||^tavik-catalog: --frobnicate: unknown option$|^tavik-catalog: --frobnicate: 不明なオプションです$|
 unknown short option|both|64|-jx|||^tavik-catalog: -x: unknown option$|^tavik-catalog: -x: 不明なオプションです$|
@@ -242,6 +245,30 @@ for options in "" "-jv --sample=あ"; do
     fail "-o - $options: status $code, $(wc -c <stdout.rtf) bytes against $(wc -c <file.rtf) of a file run"
   fi
 done
+
+# The standard output sent to the catalogue's own file, as a Windows shell sends it (sharing
+# reading and writing) and as a Unix shell does under Wine: the file is the catalogue exactly,
+# the summary line kept out of it.
+if [ "$platform" = wine ]; then
+  cd "$work" || exit 1
+  run_tool C -o reference.rtf >/dev/null 2>&1 </dev/null
+  exe=$(winepath -w "${tool[-1]}" 2>/dev/null)
+  for shell in windows unix; do
+    printf old >same.rtf
+    if [ "$shell" = windows ]; then
+      TAVIK_WINE_LOCALE=C "${tool[@]:0:${#tool[@]}-1}" "$TAVIK_OUTPUT_TO_FILE" same.rtf "$exe" \
+        -o same.rtf 2>same.err </dev/null
+    else
+      run_tool C -o same.rtf >same.rtf 2>same.err </dev/null
+    fi
+    code=$?
+    if [ "$code" -eq 0 ] && [ ! -s same.err ] && cmp -s same.rtf reference.rtf; then
+      passed=$((passed + 1))
+    else
+      fail "-o same.rtf >same.rtf ($shell shell): status $code, $(head -c 100 same.rtf | tr -d '\r'), $(head -c 200 same.err)"
+    fi
+  done
+fi
 
 # A standard output that takes nothing (closed): the write's failure, in both languages.
 if [ "$platform" = native ]; then

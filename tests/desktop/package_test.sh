@@ -92,7 +92,8 @@ if [ -n "$commit_time" ]; then
 fi
 
 # lintian's tags, each "tag" alone; the justified ones are the README's table of them.
-lintian -I --pedantic "$deb" >"$work/lintian.txt" 2>&1
+# Its temporary files in the test's folder: it leaves one (mldbm-elf-*) behind.
+TMPDIR=$work lintian -I --pedantic "$deb" >"$work/lintian.txt" 2>&1
 lintian_status=$? # 1 when it finds an error; anything else means it could not judge
 cat "$work/lintian.txt"
 check "lintian judged the package" test "$lintian_status" -le 1

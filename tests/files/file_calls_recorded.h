@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -14,3 +15,6 @@ const std::vector<std::string>& RecordedCalls();
 void ClearRecordedCalls();
 // The nth call from now (1 = the next) recorded as call fails with error, changing nothing.
 void FailCall(const std::string& call, int nth, DWORD error);
+// Runs action once, just before the next call recorded as call is made (as another program
+// would act at that moment); its own calls are recorded too.
+void BeforeCall(const std::string& call, std::function<void()> action);

@@ -3,6 +3,7 @@
 #include "files/file_calls_win32.h"
 
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -14,6 +15,8 @@ struct Failure {
 
 std::vector<std::string> Calls;
 std::vector<Failure> Failures;
+std::string ActionCall;
+std::function<void()> Action;
 std::map<HANDLE, std::string> FileNames; // what each open handle names
 
 // The name of a path, the unique part of a temporary name as "*".
@@ -42,6 +45,11 @@ std::string NameOf(HANDLE file) {
 // Records the call; true when it is to fail, with its error set.
 bool Record(const std::string& call) {
     Calls.push_back(call);
+    if (Action && call == ActionCall) {
+        const std::function<void()> action = std::move(Action);
+        Action = nullptr;
+        action();
+    }
     for (Failure& failure : Failures) {
         if (failure.Call == call && failure.Left > 0 && --failure.Left == 0) {
             SetLastError(failure.Error);
@@ -60,10 +68,16 @@ const std::vector<std::string>& RecordedCalls() {
 void ClearRecordedCalls() {
     Calls.clear();
     Failures.clear();
+    Action = nullptr;
 }
 
 void FailCall(const std::string& call, int nth, DWORD error) {
     Failures.push_back({call, nth, error});
+}
+
+void BeforeCall(const std::string& call, std::function<void()> action) {
+    ActionCall = call;
+    Action = std::move(action);
 }
 
 HANDLE SysCreateFile(const wchar_t* path, DWORD access, DWORD share, DWORD disposition,

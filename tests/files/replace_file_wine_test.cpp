@@ -521,17 +521,23 @@ TEST_F(ReplaceFileTest, TheNewBytesAreFlushedBeforeTheyTakeTheTargetsPlace) {
         bool Old, HeldOpen;
         std::vector<std::string> Order; // each call's last time comes after the one before
     } cases[] = {
+        // The writer holds the new file until it has the target's name; ReplaceFile must have
+        // it alone, so there the writer lets go just before.
         {"a new file",
          false,
          false,
          {"SysWriteFile .t.rtf.tavik-*", "SysFlushFileBuffers .t.rtf.tavik-*",
-          "SysSetDeletePending .t.rtf.tavik-* 0", "SysCloseHandle .t.rtf.tavik-*",
-          "SysMoveFile .t.rtf.tavik-* t.rtf"}},
-        {"an old file",
-         true,
-         false,
-         {"SysWriteFile .t.rtf.tavik-*", "SysFlushFileBuffers .t.rtf.tavik-*",
-          "SysSetDeletePending .t.rtf.tavik-* 0", "SysCloseHandle .t.rtf.tavik-*", ReplaceCall()}},
+          "SysSetDeletePending .t.rtf.tavik-* 0", "SysMoveFile .t.rtf.tavik-* t.rtf",
+          "SysCloseHandle .t.rtf.tavik-*"}},
+        {"an old file", true, false,
+         UnderWine() ? std::vector<std::string>{"SysWriteFile .t.rtf.tavik-*",
+                                                "SysFlushFileBuffers .t.rtf.tavik-*",
+                                                "SysSetDeletePending .t.rtf.tavik-* 0",
+                                                ReplaceCall(), "SysCloseHandle .t.rtf.tavik-*"}
+                     : std::vector<std::string>{"SysWriteFile .t.rtf.tavik-*",
+                                                "SysFlushFileBuffers .t.rtf.tavik-*",
+                                                "SysSetDeletePending .t.rtf.tavik-* 0",
+                                                "SysCloseHandle .t.rtf.tavik-*", ReplaceCall()}},
         {"in place",
          true,
          true,
@@ -566,6 +572,47 @@ TEST_F(ReplaceFileTest, TheNewBytesAreFlushedBeforeTheyTakeTheTargetsPlace) {
         if (held != INVALID_HANDLE_VALUE) {
             CloseHandle(held);
         }
+    }
+}
+
+// Another run's cleanup removes only a temporary file that nobody has open: not a leftover
+// that some program holds sharing everything (a viewer, a scanner), and not the new file of a
+// writer at the moment it takes the target's name.
+TEST_F(ReplaceFileTest, ACleanupTakesOnlyFilesThatNobodyHasOpen) {
+    const std::string f = folder + "\\case", target = f + "\\t.rtf";
+    const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    ASSERT_TRUE(CreateDirectoryW(Long(f).c_str(), nullptr));
+    Put(f + "\\.t.rtf.tavik-dead01", "left");
+    Put(f + "\\.t.rtf.tavik-seen01", "left");
+    const HANDLE viewer = Hold(f + "\\.t.rtf.tavik-seen01", GENERIC_READ, shareAll);
+    ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+    RemoveStaleReplacements(target.c_str());
+    CloseHandle(viewer);
+    EXPECT_EQ(Names(f), std::set<std::string>{".t.rtf.tavik-seen01"}) << Describe(Names(f));
+    DeleteFileW(Long(f + "\\.t.rtf.tavik-seen01").c_str());
+
+    for (const bool old : {false, true}) {
+        SCOPED_TRACE(old ? "an old file" : "a new file");
+        DeleteFileW(Long(target).c_str());
+        if (old) {
+            Put(target, OldBytes);
+        }
+        ClearRecordedCalls();
+        BeforeCall(old ? ReplaceCall() : "SysMoveFile .t.rtf.tavik-* t.rtf",
+                   [&] { RemoveStaleReplacements(target.c_str()); });
+        const Outcome outcome = Replace(target, NewBytes);
+        const std::string got = Read(target);
+        if (old && !UnderWine()) {
+            // ReplaceFile has the new file alone: a cleanup in that moment costs the run, never
+            // the old file.
+            EXPECT_TRUE(outcome.Done ? got == NewBytes : got == OldBytes) << got;
+        } else {
+            EXPECT_TRUE(outcome.Done)
+                << outcome.Failure.Stage << " " << outcome.Failure.SystemError;
+            EXPECT_EQ(outcome.Method, ReplaceByRename);
+            EXPECT_EQ(got, NewBytes);
+        }
+        EXPECT_EQ(Names(f), std::set<std::string>{"t.rtf"}) << Describe(Names(f));
     }
 }
 

@@ -29,17 +29,21 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -249,6 +253,43 @@ TEST_F(DesktopDialog, APathOfAnyCharactersIsRunStoredAndShownAgain) {
 // it with its terminator; one of 260 is refused and leaves the buffer as it was, never cut to
 // name another file, never written past its end. The buffer is exactly 260 bytes on the heap,
 // so that a byte past it is caught.
+// A write that fails (here past the file size limit, as ulimit -f sets it) says so under the
+// run's first line, with the path and the C library's reason, in the dialog's language; the
+// old file stays.
+TEST_F(DesktopDialog, AFailedWriteNamesThePathAndTheReason) {
+    const std::string path = "limited.rtf";
+    WriteFile(path, "old");
+    Paste(IDC_SAVEFILE, QString::fromStdString(path));
+    std::string shown;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text().toStdString();
+            box->accept();
+        }
+    });
+    watch.start();
+    void (*const before)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small = {100, limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QTest::mouseClick(ControlWidget(IDOK), Qt::LeftButton, Qt::NoModifier,
+                      ControlWidget(IDOK)->rect().center());
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, before);
+    watch.stop();
+
+    const bool japanese = ExpectJapanese();
+    EXPECT_EQ(shown,
+              std::string(japanese ? "ファイルを作成できません。\nファイルに書き込めません。'"
+                                   : "Cannot create the file.\nCannot write '") +
+                  path + "': " + std::strerror(EFBIG));
+    EXPECT_EQ(ReadFile(path), "old");
+    std::filesystem::remove(path);
+}
+
 TEST_F(DesktopDialog, AChosenPathFitsTheBufferWithItsTerminatorOrIsRefused) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

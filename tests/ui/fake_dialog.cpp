@@ -285,6 +285,10 @@ void FakeCommand(int id, int code, bool withControlWindow) {
 
 // The dialog services over the fake.
 
+unsigned char UnmappableCharacter() {
+    return 0x80; // the fake's texts are code page 932
+}
+
 DialogWindow DialogItem(DialogWindow, int id) {
     return FakeControlOf(id);
 }
