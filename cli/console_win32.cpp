@@ -36,14 +36,23 @@ void AnsiToUtf8(const char* ansi, char* out, size_t capacity) {
     FromWide(CP_UTF8, wide, out, capacity);
 }
 
-// The full wide path of an ANSI path; in the "\\?\" form where it is longer than MAX_PATH,
-// as a relative path under a long current folder may be.
-bool LongFullPath(const char* path, wchar_t* out, DWORD capacity) {
-    wchar_t given[MAX_PATH * 2], full[MAX_PATH * 4];
+enum { FullPathCapacity = MAX_PATH * 4 };
+
+// The full wide path of an ANSI path, as the system makes it full; its length, 0 if none.
+DWORD FullWidePath(const char* path, wchar_t (&full)[FullPathCapacity]) {
+    wchar_t given[MAX_PATH * 2];
     const DWORD n = ToWide(CP_ACP, path, given, MAX_PATH * 2)
-                        ? GetFullPathNameW(given, MAX_PATH * 4, full, nullptr)
+                        ? GetFullPathNameW(given, FullPathCapacity, full, nullptr)
                         : 0;
-    if (n == 0 || n >= MAX_PATH * 4) {
+    return n < FullPathCapacity ? n : 0;
+}
+
+// The same in the "\\?\" form where it is longer than MAX_PATH, as a relative path under a
+// long current folder may be.
+bool LongFullPath(const char* path, wchar_t* out, DWORD capacity) {
+    wchar_t full[FullPathCapacity];
+    const DWORD n = FullWidePath(path, full);
+    if (n == 0) {
         return false;
     }
     const wchar_t* prefix = L"\\\\?\\";
@@ -68,10 +77,10 @@ void StartFileWrites() {}
 bool IsStandardOutput(const char* path) {
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     BY_HANDLE_FILE_INFORMATION sent, named;
-    wchar_t full[MAX_PATH * 4];
+    wchar_t full[FullPathCapacity];
     if (output == INVALID_HANDLE_VALUE || output == nullptr ||
         GetFileType(output) != FILE_TYPE_DISK || !GetFileInformationByHandle(output, &sent) ||
-        !LongFullPath(path, full, MAX_PATH * 4)) {
+        !LongFullPath(path, full, FullPathCapacity)) {
         return false;
     }
     // No access asked: it opens whatever another program's sharing allows.
@@ -156,11 +165,8 @@ void PathForMessage(const char* path, char* out, size_t capacity) {
 // Made full as the wide path the catalogue was written to: a current folder whose name the
 // ANSI code page cannot hold ("Zoë" under code page 932) is named as it is.
 void FullPathForMessage(const char* path, char* out, size_t capacity) {
-    wchar_t given[MAX_PATH * 2], full[MAX_PATH * 4];
-    const DWORD n = ToWide(CP_ACP, path, given, MAX_PATH * 2)
-                        ? GetFullPathNameW(given, MAX_PATH * 4, full, nullptr)
-                        : 0;
-    if (n == 0 || n >= MAX_PATH * 4) {
+    wchar_t full[FullPathCapacity];
+    if (FullWidePath(path, full) == 0) {
         AnsiToUtf8(path, out, capacity);
         return;
     }

@@ -8,6 +8,7 @@
 #include "ui/single_instance_qt.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDialog>
 #include <QSocketNotifier>
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -133,13 +135,59 @@ void EndOnSignals(QApplication& app) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// The processors this process may run on, read before its first thread starts.
+cpu_set_t Processors;
+bool OtherProcessors = false;
+
+// A new thread may start on the processor of the thread that made it and take it over: the
+// maker then waits, runnable, until the system moves one of them to an idle processor (4 to
+// 5 ms in the middle of the toolkit's start here). Where there is another processor, a thread
+// is started there instead; once it runs it may run anywhere (RunAnywhere).
+bool StartElsewhere(pthread_t* thread, void* (*work)(void*)) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) {
+        return false;
+    }
+    const int here = sched_getcpu();
+    if (OtherProcessors && here >= 0) {
+        cpu_set_t others = Processors;
+        CPU_CLR(here, &others);
+        pthread_attr_setaffinity_np(&attributes, sizeof others, &others);
+    }
+    const bool started = pthread_create(thread, &attributes, work, nullptr) == 0;
+    pthread_attr_destroy(&attributes);
+    return started;
+}
+
+void RunAnywhere() {
+    if (OtherProcessors) {
+        pthread_setaffinity_np(pthread_self(), sizeof Processors, &Processors);
+    }
+}
+
 // What the dialog needs first and the toolkit does not, done on a thread of its own while
 // the toolkit connects to the display: the dialog's face looked up (which loads the font
 // configuration that the toolkit reads next) and the code page conversion's tables loaded.
 void* PrepareDialog(void*) {
+    RunAnywhere();
     LookUpMainDialogFaceAhead();
     char none[1];
     AnsiToUtf8("", none, sizeof none); // the first conversion loads the tables
+    return nullptr;
+}
+
+// The toolkit's accessibility bridge (on X11 and Wayland) opens the session bus when the first
+// control gets its text, and waits for it: for the connection, or where there is no bus, for
+// an attempt to start one. Opened here first, on a thread of its own, the wait overlaps the
+// building of the dialog; the bridge then finds the connection made.
+bool BridgeUsesSessionBus() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+}
+
+void* OpenSessionBus(void*) {
+    RunAnywhere();
+    QDBusConnection::sessionBus();
     return nullptr;
 }
 
@@ -155,8 +203,10 @@ int RunDesktopProgram(int& argc, char** argv, void (*opened)(QDialog* dialog)) {
     // the old file, instead of ending the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
     DialogInJapanese(); // read from the environment here, before the thread asks for it
+    OtherProcessors =
+        sched_getaffinity(0, sizeof Processors, &Processors) == 0 && CPU_COUNT(&Processors) > 1;
     pthread_t preparing;
-    const bool prepared = pthread_create(&preparing, nullptr, PrepareDialog, nullptr) == 0;
+    const bool prepared = StartElsewhere(&preparing, PrepareDialog);
     ToolkitHandler = qInstallMessageHandler(OnToolkitMessage);
     StartingToolkit = true;
     QApplication app(argc, argv);
@@ -170,7 +220,12 @@ int RunDesktopProgram(int& argc, char** argv, void (*opened)(QDialog* dialog)) {
     if (ClaimSingleInstance(arguments.Display) == AnotherCopy) {
         return 0;
     }
+    pthread_t openingBus;
+    const bool busOpening = BridgeUsesSessionBus() && StartElsewhere(&openingBus, OpenSessionBus);
     QDialog* dialog = CreateMainDialog();
+    if (busOpening) {
+        pthread_join(openingBus, nullptr);
+    }
     if (dialog == nullptr) {
         ReleaseSingleInstance();
         return -1;

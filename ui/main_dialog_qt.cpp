@@ -547,16 +547,26 @@ void DestroyMainDialog() {
 }
 
 QIcon ProgramIcon() {
-    QIcon icon;
+    // Read once (the dialog shows it and its window carries it), kept until the application
+    // ends: a pixmap outlives no application.
+    static QIcon* icon = nullptr;
+    if (icon != nullptr) {
+        return *icon;
+    }
+    icon = new QIcon;
     for (const int pixels : {16, 32, 48, 64}) {
         QFile file(QStringLiteral(":/tavik/tavik-%1.png").arg(pixels));
         // With the format named and no guessing, the reader asks no plugin whether it knows
         // the format (each would be loaded to answer).
         QImageReader reader(&file, "png");
         reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
+        icon->addPixmap(QPixmap::fromImage(reader.read()));
     }
-    return icon;
+    qAddPostRoutine([] {
+        delete icon;
+        icon = nullptr;
+    });
+    return *icon;
 }
 
 QDialog* OpenMainDialog() {
