@@ -29,7 +29,7 @@ done
 writer=4001 other=4002 group=4100 # the writer is a member of the group, the other is not
 work=$(mktemp -d /tmp/tavik-situations.XXXXXX)
 cleanup() {
-  [ -n "${reader:-}" ] && kill "$reader" 2>/dev/null
+  [ -s "$work/reader" ] && kill "$(cat "$work/reader")" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -102,6 +102,26 @@ W=$writer O=$other G=$group
 # Checks of a case after its run, in its folder; each says what is wrong on stderr.
 expect_new() { [ "$(content "$1")" = new ] || echo "$1 is not the new catalogue" >&2; }
 expect_link() { [ "$(readlink "$1")" = "$2" ] || echo "$1 is not the link to $2" >&2; }
+# A FIFO's reader, started in the background by a case's set-up (its process id in
+# $work/reader), has the whole catalogue once it has ended: it reads until the writer closes.
+start_reader() { # start_reader FIFO FILE
+  timeout 60 cat "$1" >"$2" &
+  echo $! >"$work/reader"
+}
+expect_reader_ended() {
+  local pid state
+  pid=$(cat "$work/reader")
+  for _ in $(seq 600); do
+    # Ended, or a zombie: its parent, the set-up's shell, has gone before it.
+    state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -d' ' -f1)
+    if [ -z "$state" ] || [ "$state" = Z ]; then
+      rm -f "$work/reader"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "the FIFO's reader did not end" >&2
+}
 
 # what | set-up (as root, in the case's folder, which is the writer's unless the set-up
 # changes it) | the file observed | how the tool runs (arguments, and redirections through
@@ -125,7 +145,7 @@ dangling link|ln -s real.rtf f.rtf|real.rtf|-o f.rtf|expect_link f.rtf real.rtf|
 link chain|echo old >c.rtf; chown $writer:$writer c.rtf; ln -s b.rtf a.rtf; ln -s c.rtf b.rtf|c.rtf|-o a.rtf|expect_link a.rtf b.rtf; expect_link b.rtf c.rtf|new renamed links=1 $W:$W 644 acl=- xattr=-|a.rtf b.rtf c.rtf|0|
 a private null device|mknod null c 1 3; chmod 666 null|null|-o null||character-special-file 1,3 0:0 666|null|0|
 a private full device|mknod full c 1 7; chmod 666 full|full|-o full||character-special-file 1,7 0:0 666|full|2|^tavik-catalog: cannot write 'full': No space left on device$
-FIFO|mkfifo fifo; chown $writer:$writer fifo; (timeout 20 cat fifo >got.rtf &)|got.rtf|-o fifo|sleep 0.3|new same links=1 0:0 644 acl=- xattr=-|fifo got.rtf|0|
+FIFO|mkfifo fifo; chown $writer:$writer fifo; start_reader fifo got.rtf|got.rtf|-o fifo|expect_reader_ended|new same links=1 0:0 644 acl=- xattr=-|fifo got.rtf|0|
 standard output to a file (-o -)|echo old >f.rtf; chown $writer:$writer f.rtf|f.rtf|-o - >f.rtf||new same links=1 $W:$W 644 acl=- xattr=-|f.rtf|0|
 -o /dev/stdout, standard output a file|echo old >f.rtf; chown $writer:$writer f.rtf|f.rtf|-o /dev/stdout >f.rtf||new same links=1 $W:$W 644 acl=- xattr=-|f.rtf|0|
 CASES
