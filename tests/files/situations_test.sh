@@ -3,7 +3,9 @@
 # may write it (setpriv to unprivileged ids; as root only the set-up is made). Each case
 # observes what the file is afterwards: the exit status, the content (the new catalogue or
 # the old bytes), the kind, whether it is still the same inode, its links, owner, mode, ACL
-# and extended attributes, and what else the folder and the temporary folder hold.
+# and extended attributes, and what else the folder and the temporary folder hold. Devices
+# and the standard output's link are the test's own (nodes and a link in its folder), never
+# the host's, whose state is no part of the program.
 # usage: situations_test.sh TOOL            check every case (exit 77 where it cannot run)
 #        situations_test.sh --table TOOL    print what TOOL does in each case, check nothing
 #   TAVIK_TEST_FONTCONFIG: the generated test fonts (for short, equal runs).
@@ -147,7 +149,7 @@ a private null device|mknod null c 1 3; chmod 666 null|null|-o null||character-s
 a private full device|mknod full c 1 7; chmod 666 full|full|-o full||character-special-file 1,7 0:0 666|full|2|^tavik-catalog: cannot write 'full': No space left on device$
 FIFO|mkfifo fifo; chown $writer:$writer fifo; start_reader fifo got.rtf|got.rtf|-o fifo|expect_reader_ended|new same links=1 0:0 644 acl=- xattr=-|fifo got.rtf|0|
 standard output to a file (-o -)|echo old >f.rtf; chown $writer:$writer f.rtf|f.rtf|-o - >f.rtf||new same links=1 $W:$W 644 acl=- xattr=-|f.rtf|0|
--o /dev/stdout, standard output a file|echo old >f.rtf; chown $writer:$writer f.rtf|f.rtf|-o /dev/stdout >f.rtf||new same links=1 $W:$W 644 acl=- xattr=-|f.rtf|0|
+-o a link to /proc/self/fd/1 (as /dev/stdout is one), standard output a file|echo old >f.rtf; chown $writer:$writer f.rtf; ln -s /proc/self/fd/1 stdout|f.rtf|-o stdout >f.rtf|expect_link stdout /proc/self/fd/1|new same links=1 $W:$W 644 acl=- xattr=-|f.rtf stdout|0|
 CASES
 )
 
