@@ -109,8 +109,11 @@ face_cache=${XDG_CACHE_HOME:-$HOME/.cache}/tavik/tavik-catalog.faces
 # An empty face cache counts as none (emptied by the shell itself, no process started).
 run_first() { : >"$face_cache"; "$catalog" -j -v -o -; }
 # The baseline writes to standard output too (through its path, which builds before "-o -"
-# know): a run to a file would pay the flush and rename and lose by that alone.
-run_baseline() { "$baseline" -j -v -o /dev/stdout; }
+# know): a run to a file would pay the flush and rename and lose by that alone. The path is a
+# link of the benchmark's own to the descriptor, as /dev/stdout is: an earlier build that
+# renames over its target, run as root, would replace the host's /dev/stdout with a file.
+ln -s /proc/self/fd/1 "$out/stdout"
+run_baseline() { "$baseline" -j -v -o "$out/stdout"; }
 contenders=(run_fc_list run_catalog run_first)
 if [ -n "$baseline" ]; then contenders+=(run_baseline); fi
 
