@@ -14,3 +14,7 @@ unsigned char* LoadFaceCache(size_t& length);
 
 // Replaces the stored bytes, whole or not at all.
 void StoreFaceCache(const unsigned char* bytes, size_t length);
+
+// Clears what killed stores left beside the stored bytes (never a live store's file), as a
+// store does first: for a run that found the cache current and stores nothing.
+void TidyFaceCache();

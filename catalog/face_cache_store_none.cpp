@@ -12,3 +12,5 @@ unsigned char* LoadFaceCache(size_t& length) {
 }
 
 void StoreFaceCache(const unsigned char*, size_t) {}
+
+void TidyFaceCache() {}

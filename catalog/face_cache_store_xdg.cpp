@@ -162,3 +162,15 @@ void StoreFaceCache(const unsigned char* bytes, size_t length) {
         CommitReplacement(CacheReplacement);
     }
 }
+
+void TidyFaceCache() {
+    char path[PathCapacity];
+    size_t folderLength, parentLength;
+    if (!CacheFile(path, folderLength, parentLength)) {
+        return;
+    }
+    path[folderLength] = '\0';
+    RemoveEarlierLeftovers(path);
+    path[folderLength] = '/';
+    RemoveStaleReplacements(path);
+}

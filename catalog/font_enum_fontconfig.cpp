@@ -430,17 +430,20 @@ void LoadCache(const Array<ListedFace>& faces, uint64_t key, const CachedFace** 
     }
 }
 
-// The next cache's bytes, stored once the run's catalogue is in place.
+// The next cache's bytes, stored once the run's catalogue is in place; Kept where this run
+// keeps a cache at all.
 struct {
     unsigned char* Bytes;
     size_t Length;
-} PendingCache = {nullptr, 0};
+    bool Kept;
+} PendingCache = {nullptr, 0, false};
 
 // Makes the next cache: a record for each face kept, when anything changed since the last.
 void StoreCache(const Reading& reading, uint64_t key, long lastCount) {
     if (key == 0) {
         return;
     }
+    PendingCache.Kept = true;
     auto* records = static_cast<CachedFace*>(std::malloc((reading.Count + 1) * sizeof(CachedFace)));
     if (!records) {
         return;
@@ -466,7 +469,8 @@ void StoreCache(const Reading& reading, uint64_t key, long lastCount) {
             WriteFaceCache(records, count, key, bytes);
         }
         std::free(PendingCache.Bytes);
-        PendingCache = {bytes, bytes ? length : 0};
+        PendingCache.Bytes = bytes;
+        PendingCache.Length = bytes ? length : 0;
     }
     std::free(records);
 }
@@ -575,7 +579,10 @@ void EnumerateFonts(const uint8_t* charSets, int count, FontAnswerSink sink, voi
 void FinishFontEnumeration() {
     if (PendingCache.Bytes) {
         StoreFaceCache(PendingCache.Bytes, PendingCache.Length);
-        std::free(PendingCache.Bytes);
-        PendingCache = {nullptr, 0};
+    } else if (PendingCache.Kept) {
+        // The cache is current, yet a run killed while it stored one may have left its file.
+        TidyFaceCache();
     }
+    std::free(PendingCache.Bytes);
+    PendingCache = {nullptr, 0, false};
 }

@@ -6,6 +6,7 @@
 #include "catalog/font_enum.h"
 #include "fontenum/answer_text.h"
 #include "support/file_bytes.h"
+#include "support/held_file.h"
 
 #include <gtest/gtest.h>
 
@@ -362,6 +363,49 @@ TEST_F(FaceCacheRun, EarlierBuildsOldTemporaryFilesAreRemoved) {
     EXPECT_TRUE(fs::is_regular_file(CacheFile()));
     for (const auto& c : cases) {
         EXPECT_EQ(fs::exists(fs::symlink_status(folder / c.Name)), !c.Removed) << c.Name;
+    }
+}
+
+// A run that finds the cache current stores nothing, yet clears what a store killed between
+// naming and renaming its file left (unlocked), as a store would: the fonts may never change
+// again, and the file would stay for good.
+TEST_F(FaceCacheRun, ARunThatStoresNothingStillClearsWhatKilledStoresLeft) {
+    namespace fs = std::filesystem;
+    const fs::path folder = CacheFile().parent_path();
+    const std::string stored = ReadFile(CacheFile());
+    ASSERT_FALSE(stored.empty());
+    const struct {
+        const char* What;
+        const char* Name;
+        bool Held; // by a live writer's lock
+        int MinutesOld;
+        bool Removed;
+    } cases[] = {
+        {"a killed store's", ".fontenum_face_cache_test.faces.tavik-Killed", false, 0, true},
+        {"a live store's", ".fontenum_face_cache_test.faces.tavik-Live01", true, 0, false},
+        {"an earlier build's, old", "fontenum_face_cache_test.faces.Ab3dE9", false, 11, true},
+        {"an earlier build's, young", "fontenum_face_cache_test.faces.Young1", false, 9, false},
+    };
+    std::vector<int> holds;
+    for (const auto& c : cases) {
+        const fs::path path = folder / c.Name;
+        WriteFile(path, "left");
+        const timespec when = {std::time(nullptr) - 60 * c.MinutesOld, 0};
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << c.Name;
+        if (c.Held) {
+            holds.push_back(HoldLikeAWriter(path));
+        }
+    }
+    EXPECT_EQ(Enumerate(), Read);
+    EXPECT_EQ(ReadFile(CacheFile()), stored) << "the cache was current: nothing stored";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(fs::exists(folder / c.Name), !c.Removed) << c.Name;
+        fs::remove(folder / c.Name);
+    }
+    for (const int fd : holds) {
+        close(fd);
     }
 }
 
