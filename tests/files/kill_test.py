@@ -8,13 +8,17 @@ TEST_FONTS is the enumeration tests' folder of generated fonts, copied: its many
 a catalogue of about 220 KB, a face cache of about 160 KB), and fonts/ for the second job. Runs take turns between two jobs
 that differ in both files: the name size (the catalogue's bytes) and a second font folder
 (the cache's records), so every run rewrites both. Each kill falls at a random moment of a
-run; each killed run is followed by a complete one. Prints the figures for each file.
+run as long as runs take at the time (the median of the last complete runs: the machine's
+load may change while the test runs); each killed run is followed by a complete one. Prints
+the figures for each file.
 """
 
+import collections
 import os
 import random
 import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -94,7 +98,7 @@ def run(tool, fonts, kills, work):
     if read(target) != catalogues[1] or read(cache) != caches[1]:
         print("FAIL: a job's files differ from one run to the next")
         return 1
-    run_time = max(took[2:])  # the first runs make fontconfig's cache too
+    recent = collections.deque(took[2:], maxlen=5)  # the first runs make fontconfig's cache too
 
     rng = random.Random(20240611)
     # old, new, neither, kills that left a temporary file, next runs that left one still
@@ -106,7 +110,7 @@ def run(tool, fonts, kills, work):
         before = (read(target), read(cache))
         there = {target: set(beside(target)), cache: set(beside(cache))}
         process = start(job)
-        time.sleep(rng.uniform(0, 1.2 * run_time))
+        time.sleep(rng.uniform(0, 1.2 * statistics.median(recent)))
         process.send_signal(signal.SIGKILL)
         process.communicate()
         for what, path, old, new in (("catalogue", target, before[0], catalogues[job]),
@@ -125,8 +129,10 @@ def run(tool, fonts, kills, work):
                       (kill, what))
         # The next complete run (the other job) leaves nothing else.
         job = 1 - job
+        began = time.monotonic()
         process = start(job)
         _, said = process.communicate()
+        recent.append(time.monotonic() - began)
         if process.returncode != 0 or read(target) != catalogues[job] or read(cache) != caches[job]:
             failures += 1
             print("FAIL: the run after kill %d: exit %d, %s" %
