@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -204,13 +205,25 @@ void LookAtWindows() {
     }
 }
 
-// Runs one action of the user; what it opens is answered while it waits, and what it sets
-// off later (a button's access key presses it a moment after the key) is waited for.
-template <typename Action> void Act(Action action, int settleMs = 0) {
-    action();
-    if (settleMs > 0) {
-        QTest::qWait(settleMs);
+// Whether a button shows itself pressed: an access key presses its button as a click that
+// shows, down at once and clicked from a timer a moment later.
+bool AButtonIsDown() {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        const auto* button = qobject_cast<QAbstractButton*>(widget);
+        if (button != nullptr && button->isDown()) {
+            return true;
+        }
     }
+    return false;
+}
+
+// Runs one action of the user; what it opens is answered while it waits, and what it sets
+// off later (the click of a button that an access key pressed) is waited for, however long a
+// loaded machine takes to get to it.
+template <typename Action> void Act(Action action) {
+    action();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !AButtonIsDown(); }, 30000))
+        << "a pressed button was never clicked";
     QCoreApplication::processEvents();
     // When a window over the dialog closes, a window manager gives the dialog the activation
     // (and so the focus) back; the offscreen platform has none to do it.
@@ -224,13 +237,13 @@ template <typename Action> void Act(Action action, int settleMs = 0) {
     }
 }
 
-void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int settleMs = 0) {
+void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     if (Dialog == nullptr || !Dialog->isVisible()) {
         return;
     }
     QWidget* target =
         QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : Dialog.data();
-    Act([&] { QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers); }, settleMs);
+    Act([&] { QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers); });
 }
 
 void EnsureApplication() {
@@ -418,8 +431,7 @@ void PressTab() {
 
 void PressAccessKey(char letter) {
     const int key = Qt::Key_A + (std::toupper(static_cast<unsigned char>(letter)) - 'A');
-    // A button's key presses it a moment later, as a click that shows.
-    Key(key, Qt::AltModifier, 250);
+    Key(key, Qt::AltModifier);
 }
 
 void PressCloseBox() {
