@@ -3,17 +3,20 @@
 # installed fonts, and the catalogue that each side writes from the same answers.
 #
 # usage: compare_with_wine.sh NATIVE_BUILD WINDOWS_BUILD SOURCE_DIR WORK_DIR
-# Runs inside scripts/with-wine.sh (WINEPREFIX set). Exits 77 (skipped) when the native
-# build is missing.
+# Runs in a Wine prefix of its own, made here (scripts/with-wine.sh) and removed afterwards:
+# GDI's answers are the installed fonts' alone, whatever other tests have set up in the
+# prefix they share (the dialog tests add their faces to it). Exits 77 (skipped) when the
+# native build is missing.
 #
 # The differences that are known and explained (README, "Fonts on Linux") are taken out
 # before the comparison, each by its own rule below; anything else fails.
 set -euo pipefail
+in_prefix=0
+if [ "${1:-}" = --in-prefix ]; then
+  in_prefix=1
+  shift
+fi
 native=$1 windows=$2 source=$3 work=$4
-mkdir -p "$work"
-cd "$work"
-# The native tools' face cache in the work folder, never in the user's own.
-export XDG_CACHE_HOME=$PWD/cache
 
 native_dump=$native/tests/fontenum/tavik-font-dump
 native_replay=$native/tests/fontenum/tavik-catalog-replay
@@ -24,6 +27,15 @@ for tool in "$native_dump" "$native_replay" "$native_catalog"; do
     exit 77
   fi
 done
+if [ "$in_prefix" -eq 0 ]; then
+  TAVIK_NO_DISPLAY=1 env -u TAVIK_WINEPREFIX bash "$source/scripts/with-wine.sh" \
+    bash "$0" --in-prefix "$@"
+  exit
+fi
+mkdir -p "$work"
+cd "$work"
+# The native tools' face cache in the work folder, never in the user's own.
+export XDG_CACHE_HOME=$PWD/cache
 wine_run() { bash "$source/scripts/wine-run.sh" "$@"; }
 
 "$native_dump" 0 2 77 128 >native.txt
