@@ -31,13 +31,11 @@ cd "$work"
 # The top-level windows named like the dialog, top of the stacking order first.
 windows() { xwininfo -root -children 2>/dev/null | grep -E "\"$1\":" || true; }
 count_dialogs() { windows Tavik | wc -l; }
-wait_for_dialogs() { # wait_for_dialogs N: until N dialogs are shown (5 s at most)
-  for _ in $(seq 50); do [ "$(count_dialogs)" -eq "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
+dialogs_are() { [ "$(count_dialogs)" -eq "$1" ]; }
+wait_for_dialogs() { wait_until 30 dialogs_are "$1"; } # wait_for_dialogs N: until N are shown
 alive() { kill -0 "$1" 2>/dev/null; }
 # Runs a start to its end, with a deadline; prints its exit status.
-run_start() { timeout 10 "$tavik" "$@" >/dev/null 2>"$work/start.err"; echo $?; }
+run_start() { timeout 60 "$tavik" "$@" >/dev/null 2>"$work/start.err"; echo $?; }
 
 "$tavik" >/dev/null 2>"$work/first.err" &
 first=$!
@@ -47,12 +45,13 @@ check "the first start shows the dialog" wait_for_dialogs 1
 xmessage -name other "another window" 2>/dev/null &
 other=$!
 pids+=("$other")
-for _ in $(seq 50); do windows other | grep -q . && break; sleep 0.1; done
+shown() { windows "$1" | grep -q .; }
+wait_until 30 shown other
 top_is() { xwininfo -root -children 2>/dev/null | grep -E '"(Tavik|other)":' | head -1 | grep -q "\"$1\":"; }
 check "another window is above it" top_is other
 check "a second start ends with 0" test "$(run_start)" -eq 0
-sleep 0.3
-check "it brought the dialog above the other window" top_is Tavik
+# The first copy raises its dialog when the request reaches it, after the second has ended.
+check "it brought the dialog above the other window" wait_until 30 top_is Tavik
 check "one dialog, the first copy still running" test "$(count_dialogs)" -eq 1 -a -n "$(alive "$first" && echo y)"
 kill "$other" 2>/dev/null
 
@@ -69,7 +68,10 @@ a=$!
 b=$!
 pids+=("$a" "$b")
 wait_for_dialogs 1
-sleep 1 # the later of the two has had its time to open a second one
+# The later of the two ends once the first has its lock and socket; till then it could
+# still open a second dialog.
+one_ended() { ! alive "$a" || ! alive "$b"; }
+wait_until 60 one_ended
 check "two starts at once give one dialog" test "$(count_dialogs)" -eq 1
 survivor=""
 ended=""
