@@ -14,7 +14,7 @@ start_xvfb() {
   # connects during the reset is refused ("could not connect to display").
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$file" >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do # 30 s: a loaded machine may take that long to start it
     [ -s "$file" ] && break
     kill -0 "$xvfb_pid" 2>/dev/null || { echo "$(basename "$0"): Xvfb did not start" >&2; return 1; }
     sleep 0.1

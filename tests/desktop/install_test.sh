@@ -66,9 +66,9 @@ done
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
 (cd "$work" && exec "$prefix/bin/tavik" >"$work/tavik.log" 2>&1) &
 first=$!
-for _ in $(seq 100); do [ -S "$work/tavik-offscreen.socket" ] && break; sleep 0.1; done
-check "the installed tavik opens (its socket is there)" test -S "$work/tavik-offscreen.socket"
-timeout 10 "$prefix/bin/tavik" >/dev/null 2>&1
+check "the installed tavik opens (its socket is there)" \
+  wait_until 30 test -S "$work/tavik-offscreen.socket"
+timeout 60 "$prefix/bin/tavik" >/dev/null 2>&1
 check "a second start finds it and ends with 0" test $? -eq 0
 kill -TERM "$first"
 wait "$first"

@@ -54,11 +54,9 @@ uid=$(id -u)
 fallback=$TMPDIR/tavik-$uid
 
 count_dialogs() { xwininfo -root -children 2>/dev/null | grep -c '"Tavik":'; }
-wait_for_dialogs() {
-  for _ in $(seq 50); do [ "$(count_dialogs)" -eq "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
-run_start() { timeout 10 "$tavik" >/dev/null 2>"$work/start.err"; echo $?; }
+dialogs_are() { [ "$(count_dialogs)" -eq "$1" ]; }
+wait_for_dialogs() { wait_until 30 dialogs_are "$1"; }
+run_start() { timeout 60 "$tavik" >/dev/null 2>"$work/start.err"; echo $?; }
 first=""
 start_first() { # start_first [NAME=VALUE...]: the first copy, its dialog shown
   env "$@" "$tavik" >/dev/null 2>"$work/first.err" &

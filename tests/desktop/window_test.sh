@@ -30,21 +30,22 @@ export LANG=C.UTF-8
 cd "$work"
 
 visible() { xdotool search --onlyvisible --class '^tavik$' 2>/dev/null | wc -l; }
-wait_for_windows() { # wait_for_windows N: until N of the program's windows are shown
-  for _ in $(seq 100); do [ "$(visible)" -eq "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
-# Starts the program and waits for its dialog; the dialog's window id in dialog.
+visible_are() { [ "$(visible)" -eq "$1" ]; }
+wait_for_windows() { wait_until 30 visible_are "$1"; } # until N of its windows are shown
+# Starts the program and waits for its dialog to have the keyboard, where the keys that the
+# test types go; the dialog's window id in dialog.
 start() {
   "$tavik" >"$work/out" 2>"$work/err" &
   pid=$!
   wait_for_windows 1 || return 1
   dialog=$(xdotool search --onlyvisible --class '^tavik$' | head -1)
+  wait_until 30 has_focus "$dialog"
 }
-# Waits for the program to end (10 s at most); its exit status in status.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# Waits for the program to end (30 s at most); its exit status in status.
+ended() { ! kill -0 "$pid" 2>/dev/null; }
 wait_for_end() {
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
+  if ! wait_until 30 ended; then
     status="still running"
     return
   fi
