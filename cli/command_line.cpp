@@ -38,7 +38,7 @@ const char UsageText[] =
        "      --name-size N     point size of the name lines, 1 to 999 (default 11)\n"
        "      --sample-size N   point size of the sample lines, 1 to 999 (default 18)\n"
        "      --sample TEXT     with --japanese, an extra sample under each Japanese\n"
-       "                        face (at most 63 bytes in code page 932)\n"
+       "                        face (at most 63 bytes in %s)\n"
        "      --outlines KIND   truetype (the default) or all: all also lists the\n"
        "                        OpenType faces with PostScript (CFF) outlines\n"
        "  -h, --help            show this help\n"
@@ -62,6 +62,14 @@ int UsageError(const char* option, const char* problem) {
     Print(stderr, "tavik-catalog: %s: %s\n", option, problem);
     Print(stderr, "%s\n", Translate("Try 'tavik-catalog --help'."));
     return ExitUsage;
+}
+
+// A text argument that the code page did not take, and why: each format names the code page.
+int TextRefused(const char* option, ArgumentFit fit, const char* tooLong, const char* outside) {
+    char problem[512];
+    std::snprintf(problem, sizeof problem, fit == ArgumentTooLong ? tooLong : outside,
+                  AnsiCodePageName());
+    return UsageError(option, problem);
 }
 
 bool ParseSize(const char* text, uint32_t& size) {
@@ -121,11 +129,11 @@ int TakeOutput(Options& options, const char* value) {
         return ParsedRun;
     }
     options.ToStandardOutput = false;
-    const PathArgument path = ArgumentToPath(value, options.Job.SaveFile, SaveFileBufferSize);
-    if (path == PathTooLong) {
+    const ArgumentFit path = ArgumentToPath(value, options.Job.SaveFile, SaveFileBufferSize);
+    if (path == ArgumentTooLong) {
         return UsageError("--output", Translate("the path is longer than 259 bytes"));
     }
-    if (path == PathOutsideCodePage) {
+    if (path == ArgumentOutsideCodePage) {
         return UsageError("--output",
                           Translate("the path has characters outside the system's code page"));
     }
@@ -148,9 +156,10 @@ int TakeFamily(Options& options, const char* value) {
         return UsageError("--family", Translate("needs a pattern"));
     }
     char* pattern = options.Families[options.FamilyCount];
-    if (!ArgumentToAnsi(value, pattern, PatternBufferSize)) {
-        return UsageError(
-            "--family", Translate("the pattern is longer than 255 bytes or not in code page 932"));
+    const ArgumentFit fit = ArgumentToAnsi(value, pattern, PatternBufferSize);
+    if (fit != ArgumentTaken) {
+        return TextRefused("--family", fit, Translate("the pattern is longer than 255 bytes in %s"),
+                           Translate("the pattern has characters outside %s"));
     }
     const FacePatternProblem problem = CheckFacePattern(pattern);
     if (problem != FacePatternWellFormed) {
@@ -227,9 +236,11 @@ int ParseLongOption(Options& options, int argc, char** argv, int& i) {
         if (!value) {
             return UsageError("--sample", Translate("needs a text"));
         }
-        if (!ArgumentToAnsi(value, job.AdditionalSample, AdditionalSampleBufferSize)) {
-            return UsageError(
-                "--sample", Translate("the text is longer than 63 bytes or not in code page 932"));
+        const ArgumentFit fit =
+            ArgumentToAnsi(value, job.AdditionalSample, AdditionalSampleBufferSize);
+        if (fit != ArgumentTaken) {
+            return TextRefused("--sample", fit, Translate("the text is longer than 63 bytes in %s"),
+                               Translate("the text has characters outside %s"));
         }
     } else {
         return UsageError(arg, Translate("unknown option"));
@@ -264,7 +275,7 @@ int ParseArguments(Options& options, int argc, char** argv) {
         if (std::strcmp(options.Alone, "--version") == 0) {
             Print(stdout, "tavik-catalog (Tavik) %s\n", TAVIK_VERSION);
         } else {
-            PrintMessage(stdout, Translate(UsageText));
+            Print(stdout, Translate(UsageText), AnsiCodePageName());
         }
         return ParsedDone;
     }

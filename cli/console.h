@@ -27,17 +27,20 @@ const char* TranslatePlural(const char* singular, const char* plural, unsigned l
 char** ProgramArguments(int& argc, char** argv);
 void ReleaseArguments(char** arguments, char** argv);
 
-// A text argument (a sample, a face name pattern) in the ANSI code page. False when it has no
-// equivalent there or does not fit.
-bool ArgumentToAnsi(const char* argument, char* out, size_t capacity);
-// A path argument as the catalogue's file takes it: the file system's bytes on Linux, the ANSI
-// code page on Windows.
-enum PathArgument : int {
-    PathTaken = 1,
-    PathTooLong = 0,
-    PathOutsideCodePage = -1, // Windows: a character the ANSI code page cannot hold
+// How an argument went into the code page it is taken in.
+enum ArgumentFit : int {
+    ArgumentTaken = 1,
+    ArgumentTooLong = 0,
+    ArgumentOutsideCodePage = -1, // a character the code page cannot hold
 };
-PathArgument ArgumentToPath(const char* argument, char* out, size_t capacity);
+// A text argument (a sample, a face name pattern) in the ANSI code page: code page 932 on
+// Linux, the system's on Windows. out is the empty string unless it was taken.
+ArgumentFit ArgumentToAnsi(const char* argument, char* out, size_t capacity);
+// That code page's name for messages, translated: "code page 932" or "the system's code page".
+const char* AnsiCodePageName();
+// A path argument as the catalogue's file takes it: the file system's bytes on Linux (never
+// outside the code page), the ANSI code page on Windows.
+ArgumentFit ArgumentToPath(const char* argument, char* out, size_t capacity);
 
 // Whether path reaches what the standard output writes to (/dev/stdout, or the very file or
 // pipe it was sent to): a line printed there would land in the catalogue.

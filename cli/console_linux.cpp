@@ -22,17 +22,30 @@ char** ProgramArguments(int&, char** argv) {
 
 void ReleaseArguments(char**, char**) {}
 
-bool ArgumentToAnsi(const char* argument, char* out, size_t capacity) {
-    return Utf8ToAnsi(argument, out, capacity);
+ArgumentFit ArgumentToAnsi(const char* argument, char* out, size_t capacity) {
+    if (Utf8ToAnsi(argument, out, capacity)) {
+        return ArgumentTaken;
+    }
+    // Too long, or a character without an equivalent: a roomy conversion tells which. Code page
+    // 932 takes no more bytes than UTF-8 for any character.
+    char roomy[4096];
+    if (std::strlen(argument) >= sizeof roomy) {
+        return ArgumentTooLong; // longer than any buffer of the tool
+    }
+    return Utf8ToAnsi(argument, roomy, sizeof roomy) ? ArgumentTooLong : ArgumentOutsideCodePage;
 }
 
-PathArgument ArgumentToPath(const char* argument, char* out, size_t capacity) {
+const char* AnsiCodePageName() {
+    return Translate("code page 932");
+}
+
+ArgumentFit ArgumentToPath(const char* argument, char* out, size_t capacity) {
     const size_t length = std::strlen(argument);
     if (length + 1 > capacity) {
-        return PathTooLong;
+        return ArgumentTooLong;
     }
     std::memcpy(out, argument, length + 1);
-    return PathTaken;
+    return ArgumentTaken;
 }
 
 bool IsStandardOutput(const char* path) {

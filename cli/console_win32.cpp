@@ -129,33 +129,38 @@ void ReleaseArguments(char** arguments, char**) {
     std::free(arguments);
 }
 
-// UTF-8 to the ANSI code page, refusing characters that it cannot hold.
-bool ArgumentToAnsi(const char* argument, char* out, size_t capacity) {
+// UTF-8 to the ANSI code page, refusing characters that it cannot hold exactly.
+ArgumentFit ArgumentToAnsi(const char* argument, char* out, size_t capacity) {
     out[0] = '\0';
     wchar_t wide[1024];
+    if (std::strlen(argument) >= 1024) {
+        return ArgumentTooLong; // more than any buffer of the tool takes, in any code page
+    }
     if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, argument, -1, wide, 1024) <= 0) {
-        return false;
+        return ArgumentOutsideCodePage;
     }
+    // Converted whole first, so that a character without an exact form is told from a text
+    // that does not fit.
+    char converted[4 * 1024];
     BOOL lossy = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, out,
-                                      static_cast<int>(capacity), nullptr, &lossy);
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, converted,
+                                      sizeof converted, nullptr, &lossy);
     if (n <= 0 || lossy) {
-        out[0] = '\0';
-        return false;
+        return ArgumentOutsideCodePage;
     }
-    return true;
+    if (static_cast<size_t>(n) > capacity) {
+        return ArgumentTooLong;
+    }
+    std::memcpy(out, converted, static_cast<size_t>(n));
+    return ArgumentTaken;
 }
 
-PathArgument ArgumentToPath(const char* argument, char* out, size_t capacity) {
-    if (std::strlen(argument) >= 1024) {
-        return PathTooLong; // more than any path of the buffer's 259 bytes takes in UTF-8
-    }
-    if (ArgumentToAnsi(argument, out, capacity)) {
-        return PathTaken;
-    }
-    // Too long, or a character without an exact form: which one decides the message.
-    char roomy[4 * 1024];
-    return ArgumentToAnsi(argument, roomy, sizeof roomy) ? PathTooLong : PathOutsideCodePage;
+const char* AnsiCodePageName() {
+    return Translate("the system's code page");
+}
+
+ArgumentFit ArgumentToPath(const char* argument, char* out, size_t capacity) {
+    return ArgumentToAnsi(argument, out, capacity);
 }
 
 void PathForMessage(const char* path, char* out, size_t capacity) {

@@ -36,6 +36,8 @@ decode() { # decode LOCALE FILE
     cat "$2"
   elif [ "$1" = C ]; then
     tr -d '\r' <"$2"
+  elif [ "$1" = en_US.UTF-8 ]; then
+    iconv -f CP1252 -t UTF-8 "$2" | tr -d '\r'
   else
     iconv -f CP932 -t UTF-8 "$2" | tr -d '\r'
   fi
@@ -97,17 +99,22 @@ table_is() { # table_is FILE NAME...
 
 # The cases below use these through eval.
 long_sample=$(printf 'あ%.0s' $(seq 32))              # 64 bytes in code page 932
+long_latin_sample=$(printf 'é%.0s' $(seq 64))         # 64 bytes in code page 1252
+long_pattern=$(printf 'p%.0s' $(seq 256))
 long_folder=$(printf 'd%.0s' $(seq 200))
 long259=$long_folder/$(printf 'n%.0s' $(seq 54)).rtf # the longest path that fits
 long260=$long_folder/$(printf 'n%.0s' $(seq 55)).rtf
 latin1_name=$(printf 'caf\xe9.rtf')                   # a name that is no UTF-8
 
-# what | where (both, native, wine) | status | arguments | setup | files afterwards |
+# what | where (both, native, wine; western: Wine under en_US.UTF-8 alone, code page 1252, the
+# English message) | status | arguments | setup | files afterwards |
 # message in English | message in Japanese (grep -E over stdout for status 0, else stderr;
 # the other stream stays empty) | a further check in the case's folder
 cases=$(
   cat <<'CASES'
 help|both|0|--help|||^usage: tavik-catalog \[options\]$|^使い方: tavik-catalog \[オプション\]$|
+the help names the sample's code page|native|0|--help|||^ +face \(at most 63 bytes in code page 932\)$|^ +\(コードページ 932で 63 バイトまで\)$|
+the help names the sample's code page|wine|0|--help|||^ +face \(at most 63 bytes in the system's code page\)$|^ +\(システムのコードページで 63 バイトまで\)$|
 help, short|both|0|-h|||^usage: tavik-catalog|^使い方: tavik-catalog|
 version|both|0|--version|||^tavik-catalog \(Tavik\) @VERSION@$|^tavik-catalog \(Tavik\) @VERSION@$|
 the defaults|both|0|||tk.rtf|tk\.rtf: [0-9]+ faces|tk\.rtf: [0-9]+ 書体|! grep -aq fcharset128 tk.rtf && head -c 13 tk.rtf | od -c | grep -q '\\r  \\n'
@@ -162,10 +169,16 @@ a path outside the code page|wine|64|-o 한국어.rtf|||^tavik-catalog: --output
 a path too long|both|64|-o "$long260"|||^tavik-catalog: --output: the path is longer than 259 bytes$|^tavik-catalog: --output: パスが 259 バイトを超えています$|
 vertical alone|both|64|-v|||^tavik-catalog: --vertical: needs --japanese$|^tavik-catalog: --vertical: --japanese と共に指定してください$|
 a sample alone|both|64|--sample abc|||^tavik-catalog: --sample: needs --japanese$|^tavik-catalog: --sample: --japanese と共に指定してください$|
-a sample too long|both|64|-j --sample "$long_sample"|||^tavik-catalog: --sample: the text is longer than 63 bytes or not in code page 932$|^tavik-catalog: --sample: テキストが 63 バイトを超えているか、コードページ 932 にない文字を含んでいます$|
-a sample outside code page 932|both|64|-j --sample é|||^tavik-catalog: --sample: the text is longer than 63 bytes or not in code page 932$|^tavik-catalog: --sample: テキストが 63 バイト|
+a sample too long|native|64|-j --sample "$long_sample"|||^tavik-catalog: --sample: the text is longer than 63 bytes in code page 932$|^tavik-catalog: --sample: テキストがコードページ 932で 63 バイトを超えています$|
+a sample too long|wine|64|-j --sample "$long_sample"|||^tavik-catalog: --sample: the text is longer than 63 bytes in the system's code page$|^tavik-catalog: --sample: テキストがシステムのコードページで 63 バイトを超えています$|
+a sample outside code page 932|native|64|-j --sample é|||^tavik-catalog: --sample: the text has characters outside code page 932$|^tavik-catalog: --sample: テキストにコードページ 932にない文字があります$|
+a sample outside code page 932|wine|64|-j --sample é|||^tavik-catalog: --sample: the text has characters outside the system's code page$|^tavik-catalog: --sample: テキストにシステムのコードページにない文字があります$|
+a sample outside code page 1252|western|64|-j --sample 表|||^tavik-catalog: --sample: the text has characters outside the system's code page$||
+a sample in code page 1252, too long|western|64|-j --sample "$long_latin_sample"|||^tavik-catalog: --sample: the text is longer than 63 bytes in the system's code page$||
+a sample in code page 1252|western|0|-j --sample Café -o c.rtf||c.rtf|c\.rtf: [0-9]+ faces||grep -aqF 'Caf\uc0\u233\par' c.rtf
 a family missing|both|64|--family|||^tavik-catalog: --family: needs a pattern$|^tavik-catalog: --family: パターンが必要です$|
-a family outside code page 932|both|64|--family 'Bücher*'|||^tavik-catalog: --family: the pattern is longer than 255 bytes or not in code page 932$|^tavik-catalog: --family: パターンが 255 バイトを超えているか|
+a family outside code page 932|both|64|--family 'Bücher*'|||^tavik-catalog: --family: the pattern has characters outside .*code page( 932)?$|^tavik-catalog: --family: パターンに.*コードページ( 932)?にない文字があります$|
+a family too long|both|64|--family "$long_pattern"|||^tavik-catalog: --family: the pattern is longer than 255 bytes in .*code page( 932)?$|^tavik-catalog: --family: パターンが.*コードページ( 932)?で 255 バイトを超えています$|
 an operand|both|64|extra|||^tavik-catalog: extra: unexpected argument$|^tavik-catalog: extra: 余分な引数です$|
 a missing folder|native|2|-o out/x.rtf|||^tavik-catalog: cannot create 'out/x\.rtf': No such file or directory$|^tavik-catalog: ファイルを作成できません。'out/x\.rtf': そのようなファイルやディレクトリはありません$|
 a missing folder|wine|2|-o out/x.rtf|||^tavik-catalog: cannot create 'out/x\.rtf': Path not found\.$|^tavik-catalog: ファイルを作成できません。'out/x\.rtf': パスが見つかりません。$|
@@ -188,8 +201,14 @@ CASES
 
 n=0
 while IFS='|' read -r what where status arguments setup files english japanese check; do
-  [ "$where" = both ] || [ "$where" = "$platform" ] || continue
-  for locale in C ja_JP.UTF-8; do
+  locales="C ja_JP.UTF-8"
+  if [ "$where" = western ]; then
+    [ "$platform" = wine ] || continue
+    locales=en_US.UTF-8
+  elif [ "$where" != both ] && [ "$where" != "$platform" ]; then
+    continue
+  fi
+  for locale in $locales; do
     # Under Wine the C locale's ANSI code page is 1252: a Japanese argument cannot reach the
     # program (the C runtime maps it to look-alike characters), and Wine reads the UTF-8 of a
     # name that the setup makes as that code page's characters.
@@ -200,7 +219,7 @@ while IFS='|' read -r what where status arguments setup files english japanese c
     folder=$work/case$n
     mkdir "$folder"
     chmod 777 "$folder"
-    pattern=$([ "$locale" = C ] && echo "$english" || echo "$japanese")
+    pattern=$([ "$locale" = ja_JP.UTF-8 ] && echo "$japanese" || echo "$english")
     pattern=${pattern//@VERSION@/$TAVIK_VERSION}
     (
       cd "$folder" || exit 1
