@@ -12,17 +12,16 @@ build_packages=(
   g++ cmake ninja-build pkg-config libfontconfig-dev gettext
 )
 # The tests: GoogleTest and Google Benchmark, the Windows build under Wine (with its own
-# fonts: Tahoma is the face of the English dialog) on a virtual display, the generated test fonts, the Japanese locale with its system messages and fonts,
-# the readers that open the catalogue (LibreOffice with poppler, pandoc), the pictures, the
-# keys typed into the desktop program's dialog (xdotool), the formatter, and what the
-# listing's benchmark times and checks with (GNU time for the peak memory, fincore for the
-# page cache).
+# fonts: Tahoma is the face of the English dialog) on a virtual display, the generated test
+# fonts, the Japanese locale with its system messages and fonts, the readers that open the
+# catalogue (LibreOffice with poppler, pandoc), the pictures, the keys typed into the desktop
+# program's dialog (xdotool), the formatter, and what the listing's benchmark times and checks
+# with (GNU time for the peak memory, fincore for the page cache).
 # The desktop program (tavik): Qt 6 Widgets, the validators of its desktop entry and
-# metainfo, man to read its manual pages, file, which the Debian package's dependency
-# search needs, and lintian with hardening-check (devscripts), which judge the package. The
-# fuzz harnesses: clang with its libFuzzer
-# (llvm-symbolizer for the lines in their crash reports). The file situations of a
-# replaced file: the ACL and extended attribute tools.
+# metainfo, man to read its manual pages, file, which the Debian package's dependency search
+# needs, and lintian with hardening-check (devscripts), which judge the package. The fuzz
+# harnesses: clang with its libFuzzer (llvm-symbolizer for the lines in their crash reports).
+# The file situations of a replaced file: the ACL and extended attribute tools.
 test_packages=(
   build-essential clang-format time util-linux-extra
   qt6-base-dev desktop-file-utils appstream man-db file lintian devscripts
