@@ -13,12 +13,12 @@ namespace {
 // cannot start a new, partial list that would pass for the whole catalogue.
 bool GrowthFailed = false;
 
-// The first roman face of the ANSI set, letters or not: the names' face where no such face
-// holds the Latin letters.
-int32_t FirstRomanAnsi = -1;
-
 KeptOutlines Outlines = KeepTrueTypeOutlines;
 int32_t PostScriptLeftOut = 0;
+
+bool IsRomanAnsi(const FontEntry& entry) {
+    return entry.Family == RomanFamily && entry.CharSet == AnsiCharSet;
+}
 
 int OnAnswer(const FontAnswer& font, void* job) {
     return OnFontEnumerated(font, *static_cast<const FontJob*>(job));
@@ -41,13 +41,15 @@ bool BuildFontList(const FontJob& job) {
     static const uint8_t Requests[] = {AnsiCharSet, SymbolCharSet, MacCharSet, ShiftJisCharSet};
     GrowthFailed = false;
     PostScriptLeftOut = 0;
-    FirstRomanAnsi = -1;
     const int count = job.Dbcs == 1 ? 4 : 3;
     EnumerateFonts(Requests, count, OnAnswer, const_cast<FontJob*>(&job));
     // The names are set in the first roman ANSI face that holds the Latin letters; only where
     // none does, in the first roman ANSI face all the same.
-    if (ListedFonts.LatinDefault < 0) {
-        ListedFonts.LatinDefault = FirstRomanAnsi;
+    FontList& list = ListedFonts;
+    for (int32_t i = 0; list.LatinDefault < 0 && i < list.Count; ++i) {
+        if (IsRomanAnsi(list.Entries[i])) {
+            list.LatinDefault = i;
+        }
     }
     return !GrowthFailed;
 }
@@ -105,10 +107,7 @@ int OnFontEnumerated(const FontAnswer& font, const FontJob& job) {
     entry.CharSet = font.CharSet;
     const int32_t index = list.Count++;
 
-    if (entry.Family == RomanFamily && entry.CharSet == AnsiCharSet) {
-        if (FirstRomanAnsi < 0) {
-            FirstRomanAnsi = index;
-        }
+    if (IsRomanAnsi(entry)) {
         if (list.LatinDefault < 0 && font.LatinLetters == 1) {
             list.LatinDefault = index;
         }
@@ -123,5 +122,4 @@ void ReleaseFontList() {
         ListFree(ListedFonts.Entries);
     }
     ListedFonts = {nullptr, 0, -1, -1};
-    FirstRomanAnsi = -1;
 }
