@@ -439,7 +439,7 @@ struct {
 } PendingCache = {nullptr, 0, false};
 
 // Makes the next cache: a record for each face kept, when anything changed since the last.
-void StoreCache(const Reading& reading, uint64_t key, long lastCount) {
+void MakeNextCache(const Reading& reading, uint64_t key, long lastCount) {
     if (key == 0) {
         return;
     }
@@ -534,7 +534,7 @@ bool ReadAnswers(FcFontSet* set, FontAnswerTable& answers) {
 
     bool ok = !reading.Failed;
     if (ok) {
-        StoreCache(reading, cacheKey, cachedCount);
+        MakeNextCache(reading, cacheKey, cachedCount);
     }
     std::free(cached);
     std::free(cacheBytes);
