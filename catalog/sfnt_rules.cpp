@@ -216,6 +216,11 @@ uint8_t PitchAndFamily(const unsigned char* panose, bool postFixed) {
     return DontCareFamily | pitch;
 }
 
+// The cmap's header and encoding records, at most the first 256, in the scratch table buffer.
+ByteSpan ReadCmapRecords(const SfntSource& source, const TableRecord& cmap, SfntScratch& scratch) {
+    return Read(source, cmap.Offset, Smaller(cmap.Length, 4 + 8 * 256), scratch.Table);
+}
+
 // Calls visit(platform, encoding, subtable offset) for each encoding record of the cmap, as
 // far as its bytes hold them.
 template <typename Visit> void ForEachCmapRecord(ByteSpan cmap, Visit visit) {
@@ -322,9 +327,8 @@ bool HoldsLatinLetters(const SfntSource& source, const TableRecord& cmapTable,
         return false;
     }
     uint64_t offset = 0;
-    const ByteSpan records =
-        Read(source, cmapTable.Offset, Smaller(cmapTable.Length, 4 + 8 * 256), scratch.Table);
-    if (!UnicodeSubtable(records, offset) || offset + 8 > cmapTable.Length) {
+    if (!UnicodeSubtable(ReadCmapRecords(source, cmapTable, scratch), offset) ||
+        offset + 8 > cmapTable.Length) {
         return false;
     }
     unsigned char headerBytes[8];
@@ -538,8 +542,7 @@ int ReadSfntFace(const SfntSource& source, int index, NameTextConverter& names,
     }
 
     if (face.CodePages == 0 && tables.Cmap.Length >= 4) {
-        face.CodePages = CodePagesFromCmaps(Read(
-            source, tables.Cmap.Offset, Smaller(tables.Cmap.Length, 4 + 8 * 256), scratch.Table));
+        face.CodePages = CodePagesFromCmaps(ReadCmapRecords(source, tables.Cmap, scratch));
     }
 
     face.PitchAndFamily = PitchAndFamily(panose, postFixed);
