@@ -100,16 +100,13 @@ bool IsStandardOutput(const char* path) {
 char** ProgramArguments(int& argc, char** argv) {
     (void)argv; // the C runtime's copy is in the ANSI code page: never used
     const wchar_t* line = GetCommandLineW();
-    const int wideLength = static_cast<int>(wcslen(line)) + 1;
     // At most 3 bytes of UTF-8 per UTF-16 unit.
-    char* utf8 = static_cast<char*>(std::malloc(3 * static_cast<size_t>(wideLength)));
+    const size_t utf8Capacity = 3 * (wcslen(line) + 1);
+    char* utf8 = static_cast<char*>(std::malloc(utf8Capacity));
     if (utf8 == nullptr) {
         return nullptr;
     }
-    if (WideCharToMultiByte(CP_UTF8, 0, line, wideLength, utf8, 3 * wideLength, nullptr, nullptr) <=
-        0) {
-        utf8[0] = '\0';
-    }
+    FromWide(CP_UTF8, line, utf8, utf8Capacity);
     // One block: the pointers, then the texts.
     size_t textBytes = 0;
     const int count = SplitCommandLine(utf8, nullptr, nullptr, &textBytes);
