@@ -22,8 +22,8 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Tavik writes one RTF file that any word processor opens and prints: each\n"
   "TrueType face with its name in a readable default face and a line of samples\n"
   "in the face itself. Japanese faces also get a Japanese sample and one of the\n"
-  "user's own. tavik is the desktop program (one dialog in Japanese),\n"
-  "tavik-catalog the command-line tool.")
+  "user's own. tavik is the desktop program (one dialog, in Japanese or\n"
+  "English), tavik-catalog the command-line tool.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

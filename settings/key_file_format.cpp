@@ -322,13 +322,13 @@ void AppendQuoted(Bytes& bytes, const char* text, int keepUtf8) {
 
 // Decodes a checked quoted path into its terminated bytes: UTF-8 as it stands, \xHH as that
 // byte. Literal bytes that are not UTF-8 are not the file's text: the read fails.
-int DecodePath(const Line& line, char* out, uint32_t capacity, uint32_t* size) {
+int DecodePath(const KeyFileValue& value, char* out, uint32_t capacity, uint32_t* size) {
     if (capacity == 0) {
         return 0;
     }
     uint32_t used = 0; // always leaves room for the terminator
-    const char* at = line.Quoted;
-    const char* end = line.Quoted + line.QuotedLength;
+    const char* at = value.Quoted;
+    const char* end = value.Quoted + value.QuotedLength;
     while (at < end) {
         char decoded = 0;
         const char* bytes = &decoded;
@@ -373,7 +373,7 @@ int FlushRun(TextConverter toAnsi, char* run, size_t* runLength, char* out, uint
 
 // Decodes a checked quoted string into a terminated code page 932 string: literal runs
 // through toAnsi, \xHH as that byte.
-int DecodeQuoted(const Line& line, TextConverter toAnsi, char* out, uint32_t capacity,
+int DecodeQuoted(const KeyFileValue& value, TextConverter toAnsi, char* out, uint32_t capacity,
                  uint32_t* size) {
     if (capacity == 0) {
         return 0;
@@ -382,8 +382,8 @@ int DecodeQuoted(const Line& line, TextConverter toAnsi, char* out, uint32_t cap
     size_t runLength = 0;
     uint32_t used = 0;
     out[0] = '\0';
-    const char* at = line.Quoted;
-    const char* end = line.Quoted + line.QuotedLength;
+    const char* at = value.Quoted;
+    const char* end = value.Quoted + value.QuotedLength;
     while (at < end) {
         if (at[0] == '\\' && at[1] == 'x') {
             if (!FlushRun(toAnsi, run, &runLength, out, capacity, &used) || used + 1 >= capacity) {
@@ -459,27 +459,13 @@ bool FindKeyFileValue(const char* text, size_t size, const char* name, KeyFileVa
     return true;
 }
 
-namespace {
-
-// The line that a found value came from, as the decoders take it.
-Line StringLineOf(const KeyFileValue& value) {
-    Line line{};
-    line.Kind = ValueLine;
-    line.Type = StringValue;
-    line.Quoted = value.Quoted;
-    line.QuotedLength = value.QuotedLength;
-    return line;
-}
-
-} // namespace
-
 bool DecodeKeyFilePath(const KeyFileValue& value, char* out, uint32_t capacity, uint32_t* size) {
-    return value.IsString && DecodePath(StringLineOf(value), out, capacity, size);
+    return value.IsString && DecodePath(value, out, capacity, size);
 }
 
 bool DecodeKeyFileText(const KeyFileValue& value, TextConverter toAnsi, char* out,
                        uint32_t capacity, uint32_t* size) {
-    return value.IsString && DecodeQuoted(StringLineOf(value), toAnsi, out, capacity, size);
+    return value.IsString && DecodeQuoted(value, toAnsi, out, capacity, size);
 }
 
 char* KeyFileNumberLine(const char* name, uint32_t value, size_t* length) {

@@ -304,6 +304,16 @@ void SetDialogIcon(DialogWindow dialog) {
 
 namespace {
 
+// Text of the ANSI code page in UTF-16; false, with out empty, when it does not fit capacity
+// units.
+bool AnsiToWide(const char* text, wchar_t* out, int capacity) {
+    if (MultiByteToWideChar(CP_ACP, 0, text, -1, out, capacity) > 0) {
+        return true;
+    }
+    out[0] = L'\0';
+    return false;
+}
+
 // Appends text to out (capacity units, kept terminated), as much of it as fits.
 void Append(wchar_t* out, size_t capacity, const wchar_t* text) {
     size_t at = wcslen(out);
@@ -342,9 +352,8 @@ void ShowMessageBox(DialogWindow dialog, const DialogMessage& message, const cha
         wchar_t path[2 * MAX_PATH] = L"";
         wchar_t reason[512];
         LoadDialogText(message.Detail, detail, 512);
-        if (message.Path != nullptr &&
-            MultiByteToWideChar(CP_ACP, 0, message.Path, -1, path, 2 * MAX_PATH) <= 0) {
-            path[0] = L'\0';
+        if (message.Path != nullptr) {
+            AnsiToWide(message.Path, path, 2 * MAX_PATH);
         }
         if (message.SystemError != 0) {
             SystemReason(message.SystemError, reason, 512);
@@ -363,9 +372,7 @@ void ShowMessageBox(DialogWindow dialog, const DialogMessage& message, const cha
         }
     }
     wchar_t title[64];
-    if (MultiByteToWideChar(CP_ACP, 0, caption, -1, title, 64) <= 0) {
-        title[0] = L'\0';
-    }
+    AnsiToWide(caption, title, 64);
     MessageBoxW(Window(dialog), text, title, MB_OK);
 }
 
@@ -399,10 +406,10 @@ SaveFileChoice ChooseSaveFile(DialogWindow dialog, const SaveFileRequest& reques
     wchar_t filter[160];
     wchar_t file[MAX_PATH];
     if (LoadDialogText(request.FilterName, name, 128) == 0 ||
-        MultiByteToWideChar(CP_ACP, 0, request.FilterPattern, -1, pattern, 16) <= 0 ||
-        MultiByteToWideChar(CP_ACP, 0, request.DefaultExtension, -1, extension, 16) <= 0 ||
+        !AnsiToWide(request.FilterPattern, pattern, 16) ||
+        !AnsiToWide(request.DefaultExtension, extension, 16) ||
         BuildFileTypeList(name, pattern, filter, 160) == 0 ||
-        MultiByteToWideChar(CP_ACP, 0, request.File, -1, file, MAX_PATH) <= 0) {
+        !AnsiToWide(request.File, file, MAX_PATH)) {
         return SaveFileFailed;
     }
 

@@ -120,13 +120,11 @@ void NormalizePath(const char* path, char* out, size_t capacity) {
 void AddX11Display(KeyText& key, const char* name) {
     const X11Display display = ParseX11Display(name);
     switch (display.Transport) {
-    case X11Local:
-        key.Add("-");
-        key.AddNumber(display.Number);
-        break;
     case X11Tcp:
         key.Add("-");
         key.AddEscaped(display.Host);
+        [[fallthrough]]; // then the number, as a local display has it
+    case X11Local:
         key.Add("-");
         key.AddNumber(display.Number);
         break;
